@@ -1,0 +1,320 @@
+#include "bootloader.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "error_report_test_util.h"
+
+namespace tarvok {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::error_report;
+
+// A temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tarvok-reader-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+
+    fs::path write(const std::string& name, const std::string& content) const {
+        const fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+expected<FrameList, FrameError> read_file(const fs::path& path) {
+    auto file = FileSource::open(path);
+    if (!file) {
+        throw std::runtime_error("cannot open " + path.string() + ": " + file.error().message());
+    }
+    auto frames = read_frames(std::move(*file));
+    EXPECT_FALSE(file->is_open()) << "read_frames must close the file";
+    return frames;
+}
+
+std::string digits_of(const Frame& frame) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : frame) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Files that read into frames.
+
+struct GoodFile {
+    const char* name;
+    std::string content;
+    FrameList frames;
+};
+
+class ReadGoodFile : public testing::TestWithParam<GoodFile> {};
+
+TEST_P(ReadGoodFile, YieldsItsFramesInOrder) {
+    const TempDir dir;
+    const auto result = read_file(dir.write("update.enc", GetParam().content));
+    ASSERT_TRUE(result) << result.error().debug_text();
+    EXPECT_EQ(*result, GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadGoodFile,
+    testing::Values(
+        GoodFile{"Empty", "", {}},
+        GoodFile{"LoneLineFeed", "\n", {}},
+        GoodFile{"ThreeCharactersOfAnyKind", "zz\xff", {}},
+        GoodFile{"EmptyFrame", "0000", {Frame{}}},
+        GoodFile{"TwoEmptyFrames", "00000000", {Frame{}, Frame{}}},
+        GoodFile{"MixedCase", "0002aBcD", {Frame{0xAB, 0xCD}}},
+        GoodFile{"TrailingLineFeed", "0002aBcD\n", {Frame{0xAB, 0xCD}}},
+        GoodFile{"TrailingCrLf", "0002aBcD\r\n", {Frame{0xAB, 0xCD}}},
+        GoodFile{"ThreeTrailingCharacters", "0001ff0000x\n ", {Frame{0xFF}, Frame{}}},
+        GoodFile{"SeveralRecords", "000100" "0003010203" "0000" "0001Fe", {Frame{0x00}, Frame{1, 2, 3}, Frame{}, Frame{0xFE}}}),
+    [](const testing::TestParamInfo<GoodFile>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadFrames, LargestFrameOf65535Bytes) {
+    Frame expected(65535);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        expected[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    }
+    std::string lower = digits_of(expected);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    const TempDir dir;
+    const auto result = read_file(dir.write("big.enc", "FFFF" + lower + "0001AA\n"));
+    ASSERT_TRUE(result) << result.error().debug_text();
+    ASSERT_EQ(result->size(), 2u);
+    EXPECT_EQ((*result)[0], expected);
+    EXPECT_EQ((*result)[1], Frame{0xAA});
+}
+
+// ---------------------------------------------------------------------------
+// Files that the reader refuses: the variant and the report as it is shown.
+
+struct BadFile {
+    const char* name;
+    std::string content;
+    FrameError::Kind kind;
+    std::string report;  // with the context "Reading update file"
+};
+
+class ReadBadFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(ReadBadFile, FailsWithTheFirstErrorAndItsCauses) {
+    const TempDir dir;
+    const auto result = read_file(dir.write("update.enc", GetParam().content));
+    ASSERT_FALSE(result) << result->size() << " frames";
+    EXPECT_EQ(result.error().kind(), GetParam().kind);
+    EXPECT_EQ(error_report("Reading update file", result.error()), GetParam().report);
+}
+
+const std::string kSizeHex = "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame size\n    1: ";
+const std::string kDataHex = "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame data\n    1: ";
+std::string incomplete(int n) {
+    return "Error: Reading update file\n\nCaused by:\n    Expected to read " + std::to_string(n) +
+           " bytes of frame data, but was not able to";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadBadFile,
+    testing::Values(
+        BadFile{"LineFeedBetweenRecords", "0001AB\n0001CD", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character '\\n' at position 0"},
+        BadFile{"FourTrailingLineFeeds", "0001AB\n\n\n\n", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character '\\n' at position 0"},
+        BadFile{"LetterInSize", "00g1", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character 'g' at position 2"},
+        BadFile{"PrefixInSize", "0x12", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character 'x' at position 1"},
+        BadFile{"ByteOrderMark", "\xEF\xBB\xBF" "0001AB", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character '\xC3\xAF' at position 0"},
+        BadFile{"EscapeInSize", "00\x1b" "0", FrameError::Kind::FrameSizeInvalidHex,
+                kSizeHex + "Invalid character '\\u{1b}' at position 2"},
+        BadFile{"DataCutShort", "0002AB", FrameError::Kind::FrameDataIncomplete, incomplete(2)},
+        BadFile{"DataCutShortAndMalformed", "0003zz", FrameError::Kind::FrameDataIncomplete, incomplete(3)},
+        BadFile{"SizeCountsBytesNotCharacters", "0010" + std::string(30, '0'),
+                FrameError::Kind::FrameDataIncomplete, incomplete(16)},
+        BadFile{"SecondRecordCutShort", "0001AB0001", FrameError::Kind::FrameDataIncomplete, incomplete(1)},
+        BadFile{"BothOfAPairBad", "0002ABZZ", FrameError::Kind::FrameDataInvalidHex,
+                kDataHex + "Invalid character 'Z' at position 2"},
+        // The position counts within the record's data, not within the file.
+        BadFile{"PositionWithinData", "0001AB0003ABC\"EF", FrameError::Kind::FrameDataInvalidHex,
+                kDataHex + "Invalid character '\"' at position 3"},
+        BadFile{"QuoteInData", "0001'0", FrameError::Kind::FrameDataInvalidHex,
+                kDataHex + "Invalid character '\\'' at position 0"}),
+    [](const testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadFrames, DirectoryFailsOnTheFirstReadOfTheSize) {
+    const TempDir dir;
+    const auto result = read_file(dir.path());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), FrameError::Kind::FrameSizeUnexpectedIoError);
+    EXPECT_EQ(error_report("Reading update file", result.error()),
+              "Error: Reading update file\n\nCaused by:\n"
+              "    0: Encountered an unexpected io error while reading frame size\n"
+              "    1: Is a directory (os error 21)");
+    EXPECT_EQ(result.error().debug_text(),
+              "FrameSizeUnexpectedIoError(Os { code: 21, message: \"Is a directory\" })");
+}
+
+TEST(FileSource, OpenReportsTheSystemError) {
+    const TempDir dir;
+    const auto file = FileSource::open(dir.path() / "missing.enc");
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().message(), "No such file or directory (os error 2)");
+}
+
+// ---------------------------------------------------------------------------
+// A byte source that plays a script of reads, to reach what files cannot:
+// failures in the middle of a record, interrupted reads and short reads.
+
+class ScriptedSource final : public ByteSource {
+public:
+    using Step = std::variant<std::string, int>;  // bytes delivered, or an errno
+
+    explicit ScriptedSource(std::deque<Step> steps) : steps_(std::move(steps)) {}
+
+    expected<std::size_t, IoError> read_some(std::span<std::uint8_t> buffer) override {
+        ++reads;
+        EXPECT_EQ(closes, 0) << "read after close";
+        if (steps_.empty()) {
+            return 0;
+        }
+        Step& step = steps_.front();
+        if (const int* code = std::get_if<int>(&step)) {
+            const int error = *code;
+            steps_.pop_front();
+            return unexpected(IoError::from_os(error));
+        }
+        std::string& bytes = std::get<std::string>(step);
+        const std::size_t count = std::min(bytes.size(), buffer.size());
+        std::copy_n(bytes.begin(), count, buffer.begin());
+        bytes.erase(0, count);
+        if (bytes.empty()) {
+            steps_.pop_front();
+        }
+        return count;
+    }
+    void close() override { ++closes; }
+
+    int reads = 0;
+    int closes = 0;
+
+private:
+    std::deque<Step> steps_;
+};
+
+TEST(ReadFrames, FailureWithinTheDataKeepsTheErrorAndTheSize) {
+    ScriptedSource source({std::string("0001AB"), std::string("0004AB"), EIO});
+    const auto result = read_frames(std::move(source));
+    ASSERT_FALSE(result);
+    const auto* error = result.error().get_if<FrameError::FrameDataUnexpectedIoError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->expected_frame_size, 4);
+    EXPECT_EQ(error->source, IoError::from_os(EIO));
+    EXPECT_EQ(error_report("Reading update file", result.error()),
+              "Error: Reading update file\n\nCaused by:\n"
+              "    0: Encountered an unexpected io error while reading frame data (4 bytes)\n"
+              "    1: Input/output error (os error 5)");
+    EXPECT_EQ(result.error().debug_text(),
+              "FrameDataUnexpectedIoError { source: Os { code: 5, message: \"Input/output error\" }, "
+              "expected_frame_size: 4 }");
+    EXPECT_EQ(source.closes, 1);
+}
+
+TEST(ReadFrames, FailureWithinTheSizeField) {
+    ScriptedSource source({std::string("00"), EACCES});
+    const auto result = read_frames(std::move(source));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), FrameError::Kind::FrameSizeUnexpectedIoError);
+    EXPECT_EQ(result.error().message(), "Encountered an unexpected io error while reading frame size");
+    ASSERT_NE(result.error().cause(), nullptr);
+    EXPECT_EQ(result.error().cause()->message(), "Permission denied (os error 13)");
+    EXPECT_EQ(source.closes, 1);
+}
+
+TEST(ReadFrames, InterruptedAndShortReadsAreRepeatedUntilComplete) {
+    ScriptedSource source({EINTR, std::string("0"), EINTR, EINTR, std::string("00"), std::string("2a"), EINTR,
+                           std::string("B"), std::string("cD0"), EINTR, std::string("000")});
+    const auto result = read_frames(std::move(source));
+    ASSERT_TRUE(result) << result.error().debug_text();
+    EXPECT_EQ(*result, (FrameList{Frame{0xAB, 0xCD}, Frame{}}));
+    EXPECT_EQ(source.closes, 1);
+}
+
+TEST(ReadFrames, ClosesTheSourceExactlyOnceOnEveryOutcome) {
+    for (const std::string content : {"", "0001AB", "00g1", "0002AB", "0002ABZZ"}) {
+        ScriptedSource source({content});
+        (void)read_frames(std::move(source));
+        EXPECT_EQ(source.closes, 1) << content;
+    }
+}
+
+TEST(ReadFrame, TellsFramesFromTheEndOfTheRecords) {
+    ScriptedSource source({std::string("0001AB00\n")});
+    auto first = read_frame(source);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->has_value());
+    EXPECT_EQ(**first, Frame{0xAB});
+    auto end = read_frame(source);
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->has_value());
+    EXPECT_EQ(source.closes, 0) << "read_frame leaves the source open";
+}
+
+TEST(ReadExact, EmptyBufferDoesNotRead) {
+    ScriptedSource source({EIO});
+    EXPECT_TRUE(read_exact(source, {}));
+    EXPECT_EQ(source.reads, 0);
+}
+
+TEST(ReadExact, EndOfInputBeforeTheBufferIsFull) {
+    ScriptedSource source({std::string("ab")});
+    std::array<std::uint8_t, 3> buffer{};
+    const auto result = read_exact(source, buffer);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is_eof());
+}
+
+TEST(FrameError, DebugTextOfEachVariant) {
+    EXPECT_EQ(FrameError(FrameError::FrameSizeInvalidHex{HexError('g', 2)}).debug_text(),
+              "FrameSizeInvalidHex(InvalidHexCharacter { c: 'g', index: 2 })");
+    EXPECT_EQ(FrameError(FrameError::FrameDataIncomplete{2}).debug_text(), "FrameDataIncomplete { frame_size: 2 }");
+    EXPECT_EQ(FrameError(FrameError::FrameDataInvalidHex{HexError('Z', 2)}).debug_text(),
+              "FrameDataInvalidHex(InvalidHexCharacter { c: 'Z', index: 2 })");
+    EXPECT_EQ(FrameError(FrameError::FrameDataIncomplete{2}).cause(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "expected.h"
+#include "io_error.h"
+
+namespace tarvok {
+
+// A source of bytes that the update file reader takes data from: an open
+// file in production, anything else in tests.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    // One read of the underlying system into `buffer`: the count of bytes
+    // delivered (at most buffer.size()), 0 at the end of the input, or the
+    // error of the read. A read interrupted by a signal reports the system's
+    // EINTR error; callers that need an exact count repeat it.
+    virtual expected<std::size_t, IoError> read_some(std::span<std::uint8_t> buffer) = 0;
+
+    // Releases the source. Further reads are not allowed; closing twice is
+    // harmless.
+    virtual void close() = 0;
+
+protected:
+    ByteSource() = default;
+    ByteSource(const ByteSource&) = default;
+    ByteSource(ByteSource&&) = default;
+    ByteSource& operator=(const ByteSource&) = default;
+    ByteSource& operator=(ByteSource&&) = default;
+};
+
+// A file opened for reading. Closed by close() or, at the latest, when the
+// object is destroyed. Move-only.
+class FileSource final : public ByteSource {
+public:
+    // Opens `path` for reading; the error is the operating system's.
+    static expected<FileSource, IoError> open(const std::filesystem::path& path);
+
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
+
+    expected<std::size_t, IoError> read_some(std::span<std::uint8_t> buffer) override;
+    void close() override;
+
+    [[nodiscard]] bool is_open() const;
+
+#ifdef _WIN32
+    using Native = void*;  // HANDLE
+#else
+    using Native = int;  // file descriptor
+#endif
+
+private:
+    explicit FileSource(Native handle) : handle_(handle) {}
+
+    Native handle_;
+};
+
+}  // namespace tarvok

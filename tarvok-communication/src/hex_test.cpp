@@ -1,0 +1,74 @@
+#include "hex.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace tarvok {
+namespace {
+
+TEST(DecodeHex, DecodesPairsHighHalfFirstInAnyCase) {
+    std::array<std::uint8_t, 8> out{};
+    ASSERT_TRUE(decode_hex("0123456789aBcDeF", out));
+    EXPECT_EQ(out, (std::array<std::uint8_t, 8>{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
+
+    std::array<std::uint8_t, 3> mixed{};
+    ASSERT_TRUE(decode_hex("aFFfFA", mixed));
+    EXPECT_EQ(mixed, (std::array<std::uint8_t, 3>{0xAF, 0xFF, 0xFA}));
+}
+
+TEST(DecodeHex, EmptyTextDecodesToNothing) {
+    EXPECT_TRUE(decode_hex(std::string_view{}, std::span<std::uint8_t>{}));
+}
+
+TEST(DecodeHex, EveryByteValueIsClassifiedLikeTheDigitRules) {
+    for (int c = 0; c < 256; ++c) {
+        const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const std::array<std::uint8_t, 2> text{static_cast<std::uint8_t>(c), '0'};
+        std::array<std::uint8_t, 1> out{};
+        const auto result = decode_hex(text, out);
+        ASSERT_EQ(result.has_value(), digit) << "byte " << c;
+        if (!digit) {
+            EXPECT_EQ(result.error(), HexError(static_cast<std::uint8_t>(c), 0));
+        }
+    }
+}
+
+struct BadCase {
+    std::string_view text;
+    std::uint8_t character;
+    std::size_t index;
+};
+
+class DecodeHexReportsFirstBadCharacter : public testing::TestWithParam<BadCase> {};
+
+TEST_P(DecodeHexReportsFirstBadCharacter, ByItsPositionInTheText) {
+    const BadCase& c = GetParam();
+    std::vector<std::uint8_t> out(c.text.size() / 2);
+    const auto result = decode_hex(c.text, out);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().character(), c.character);
+    EXPECT_EQ(result.error().index(), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeHexReportsFirstBadCharacter,
+                         testing::Values(BadCase{"00g1", 'g', 2}, BadCase{"0x12", 'x', 1},
+                                         BadCase{"ZZ", 'Z', 0},        // both of a pair bad: the first
+                                         BadCase{"ABZZ", 'Z', 2},
+                                         BadCase{"00000g", 'g', 5},    // second of the last pair
+                                         BadCase{"0g0g", 'g', 1},      // two bad pairs: the earlier
+                                         BadCase{"\xef\xbb\xbf" "0", 0xEF, 0},
+                                         BadCase{"00 0", ' ', 2}));
+
+TEST(HexError, MessageAndDebugText) {
+    EXPECT_EQ(HexError('g', 2).message(), "Invalid character 'g' at position 2");
+    EXPECT_EQ(HexError('\n', 0).message(), "Invalid character '\\n' at position 0");
+    EXPECT_EQ(HexError(0xEF, 0).message(), "Invalid character '\xc3\xaf' at position 0");
+    EXPECT_EQ(HexError(0x1B, 131069).message(), "Invalid character '\\u{1b}' at position 131069");
+    EXPECT_EQ(HexError('g', 2).cause(), nullptr);
+    EXPECT_EQ(HexError('x', 1).debug_text(), "InvalidHexCharacter { c: 'x', index: 1 }");
+}
+
+}  // namespace
+}  // namespace tarvok

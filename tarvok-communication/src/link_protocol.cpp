@@ -1,0 +1,74 @@
+#include "link_protocol.h"
+
+#include <thread>
+#include <vector>
+
+#include "link_constants.h"
+
+namespace tarvok {
+
+std::uint32_t bytes_waiting_or_zero(PortHandle& port) {
+    const auto count = port.bytes_waiting();
+    return count ? *count : 0;
+}
+
+expected<void, LinkError> wait_for_input(PortHandle& port, LinkClock::time_point deadline,
+                                         LinkClock::duration poll_interval) {
+    for (;;) {
+        if (bytes_waiting_or_zero(port) != 0) {
+            return {};
+        }
+        std::this_thread::sleep_for(poll_interval);
+        if (bytes_waiting_or_zero(port) != 0) {
+            continue;  // the poll at the top of the loop reports it
+        }
+        if (LinkClock::now() >= deadline) {
+            return unexpected(LinkError(LinkError::TookTooLong{}));
+        }
+    }
+}
+
+expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::time_point deadline,
+                                                  LinkClock::duration poll_interval) {
+    if (auto waited = wait_for_input(port, deadline, poll_interval); !waited) {
+        return unexpected(std::move(waited).error());
+    }
+    std::uint8_t byte = 0;
+    if (auto read = port.read_exactly(std::span(&byte, 1)); !read) {
+        return unexpected(LinkError(LinkError::Io{std::move(read).error()}));
+    }
+    return byte;
+}
+
+expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port) {
+    return read_byte_until(port, LinkClock::now() + STATUS_TIMEOUT, STATUS_POLL_INTERVAL);
+}
+
+expected<void, IoError> discard_input(PortHandle& port) {
+    const std::uint32_t count = bytes_waiting_or_zero(port);
+    if (count == 0) {
+        return {};
+    }
+    std::vector<std::uint8_t> scratch(count);
+    return port.read_exactly(scratch);
+}
+
+expected<void, IoError> send_command(PortHandle& port, std::uint8_t command,
+                                     std::span<const std::uint8_t> payload) {
+    if (auto written = port.write_fully(HEADER); !written) {
+        return written;
+    }
+    if (auto written = port.write_fully(std::span(&command, 1)); !written) {
+        return written;
+    }
+    // An empty payload puts nothing on the wire, so it is not handed to the
+    // port at all (a port may take a write of nothing as a write that failed).
+    if (!payload.empty()) {
+        if (auto written = port.write_fully(payload); !written) {
+            return written;
+        }
+    }
+    return port.drain_output();
+}
+
+}  // namespace tarvok

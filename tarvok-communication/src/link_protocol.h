@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+#include "expected.h"
+#include "io_error.h"
+#include "link_error.h"
+#include "port_handle.h"
+
+namespace tarvok {
+
+using LinkClock = std::chrono::steady_clock;
+
+// The count of bytes waiting on the port; a failure to read the count is
+// taken as 0, without any report.
+std::uint32_t bytes_waiting_or_zero(PortHandle& port);
+
+// Returns as soon as a poll finds at least one byte waiting; fails with
+// TookTooLong once a check after an empty poll interval finds the deadline
+// reached. Polls, in this order: poll (success if data); sleep one
+// interval; poll (if data, back to the first poll); check the deadline
+// (TookTooLong if reached, else back to the first poll). Never reads.
+expected<void, LinkError> wait_for_input(PortHandle& port, LinkClock::time_point deadline,
+                                         LinkClock::duration poll_interval);
+
+// wait_for_input, then a read of exactly one byte. A failed read is Io.
+expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::time_point deadline,
+                                                  LinkClock::duration poll_interval);
+
+// The status byte right after a completed header: read_byte_until with the
+// deadline now + STATUS_TIMEOUT and the interval STATUS_POLL_INTERVAL.
+expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port);
+
+// Reads and drops the bytes waiting at the moment of the call; with nothing
+// waiting (or a count that cannot be read) nothing is read. Bytes arriving
+// after the count was taken stay waiting.
+expected<void, IoError> discard_input(PortHandle& port);
+
+// Sends HEADER, the command byte and the payload, each with write_fully,
+// then drains the output. The first failing step ends the command with its
+// error unchanged.
+expected<void, IoError> send_command(PortHandle& port, std::uint8_t command,
+                                     std::span<const std::uint8_t> payload = {});
+
+}  // namespace tarvok

@@ -1,0 +1,34 @@
+#include "serialport_utils.h"
+
+#include <cstddef>
+
+#include "link_constants.h"
+#include "link_protocol.h"
+
+namespace tarvok {
+
+expected<void, LinkError> wait_for_header(PortHandle& port) {
+    const LinkClock::time_point deadline = LinkClock::now() + HEADER_TIMEOUT;
+    std::size_t matched = 0;
+    for (;;) {
+        const auto byte = read_byte_until(port, deadline, HEADER_POLL_INTERVAL);
+        if (!byte) {
+            return unexpected(byte.error());
+        }
+        if (*byte == HEADER[matched]) {
+            if (++matched == HEADER.size()) {
+                return {};
+            }
+            continue;
+        }
+        // A mismatch restarts the match; the byte itself is dropped. While
+        // bytes keep coming, read_byte_until never gets to its own deadline
+        // check, so the deadline is looked at here as well.
+        matched = 0;
+        if (LinkClock::now() >= deadline) {
+            return unexpected(LinkError(LinkError::TookTooLong{}));
+        }
+    }
+}
+
+}  // namespace tarvok

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "expected.h"
+#include "link_error.h"
+#include "port_handle.h"
+
+namespace tarvok {
+
+// Waits until the four bytes of HEADER have arrived in order, within
+// HEADER_TIMEOUT from the call, polling every HEADER_POLL_INTERVAL. Other
+// bytes are consumed and dropped; a mismatch restarts the match without
+// comparing the dropped byte again. The deadline is also checked after each
+// dropped byte, so a stream that never forms a header ends the wait in time.
+// On success the next byte to read is the status byte.
+expected<void, LinkError> wait_for_header(PortHandle& port);
+
+}  // namespace tarvok

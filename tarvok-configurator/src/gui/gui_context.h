@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "theme/visuals.h"
+
+struct ImGuiContext;
+struct ImFont;
+typedef void* ImTextureID;
+
+namespace tarvok {
+
+enum class TextStyle { Small, Body, Monospace, Button, Heading };
+
+// A request to open an address in the desktop's default program for it.
+struct OpenUrlRequest {
+    std::string url;
+    bool new_tab = false;
+    friend bool operator==(const OpenUrlRequest&, const OpenUrlRequest&) = default;
+};
+
+// Turns decoded RGBA pixels into a texture of the renderer in use. The window
+// shell provides one over OpenGL; headless tests provide a stand-in.
+class TextureFactory {
+public:
+    virtual ~TextureFactory() = default;
+    virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
+
+protected:
+    TextureFactory() = default;
+};
+
+// An image decoded once and kept under its URI.
+struct LoadedImage {
+    ImTextureID texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// The program's GUI context over one Dear ImGui context: the current visual
+// style record, the text styles, the image loader and cache, and the requests
+// that the window shell carries out after the frame (another frame at once,
+// opening URLs). The shell owns it and hands it to the application.
+class GuiContext {
+public:
+    GuiContext(ImGuiContext* imgui, TextureFactory* textures);
+    ~GuiContext();
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
+
+    [[nodiscard]] ImGuiContext* imgui() const { return imgui_; }
+
+    // The visual style in force. Setting it also writes it onto Dear ImGui's
+    // style at once, so that everything drawn afterwards uses it.
+    [[nodiscard]] const Visuals& visuals() const { return visuals_; }
+    void set_visuals(const Visuals& visuals);
+
+    // Text styles and their sizes in points. Changing a size rebuilds the
+    // fonts before the next frame (the shell asks fonts_dirty()).
+    [[nodiscard]] bool has_text_style(TextStyle style) const;
+    [[nodiscard]] float text_size(TextStyle style) const;
+    void set_text_size(TextStyle style, float size);
+    // The font of a text style, in italics when asked; nullptr before the
+    // fonts are built.
+    [[nodiscard]] ImFont* font(TextStyle style, bool italic = false) const;
+    [[nodiscard]] bool fonts_dirty() const { return fonts_dirty_; }
+    // Builds the font atlas for the current sizes (embedded fonts). The
+    // caller uploads the atlas texture afterwards.
+    void build_fonts();
+
+    // The PNG image loader: installed once; images under "bytes://" URIs are
+    // decoded from the program's embedded resources on first use and cached.
+    void install_png_loader();
+    [[nodiscard]] bool has_png_loader() const { return png_loader_installed_; }
+    // The image under `uri`, or nullptr when there is no loader or no such resource.
+    const LoadedImage* image(std::string_view uri);
+
+    // Asks the shell for another frame at once (the spinner does).
+    void request_repaint() { repaint_requested_ = true; }
+    bool take_repaint_request();
+
+    // Files a request to open `url`; the shell carries it out after the frame.
+    void open_url(std::string url, bool new_tab);
+    std::vector<OpenUrlRequest> take_open_url_requests();
+
+    // Why the current frame is drawn (input, a repaint request, a resize...),
+    // kept by the shell for the Debugging window's inspection panel.
+    void set_frame_cause(std::string cause) { frame_cause_ = std::move(cause); }
+    [[nodiscard]] const std::string& frame_cause() const { return frame_cause_; }
+
+private:
+    struct Fonts;
+
+    ImGuiContext* imgui_;
+    TextureFactory* textures_;
+    Visuals visuals_;
+    std::array<std::optional<float>, 5> text_sizes_;
+    std::unique_ptr<Fonts> fonts_;
+    bool fonts_dirty_ = true;
+    bool png_loader_installed_ = false;
+    std::map<std::string, LoadedImage, std::less<>> images_;
+    bool repaint_requested_ = false;
+    std::vector<OpenUrlRequest> open_url_requests_;
+    std::string frame_cause_;
+};
+
+}  // namespace tarvok
