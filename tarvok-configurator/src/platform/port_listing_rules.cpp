@@ -58,15 +58,15 @@ struct UsbPropertyNames {
 };
 
 constexpr UsbPropertyNames usb_device_properties{
-    "ID_VENDOR_ID", "ID_MODEL_ID", "ID_SERIAL_SHORT",
-    "ID_VENDOR_ENC", "ID_VENDOR", "ID_VENDOR_FROM_DATABASE",
-    "ID_MODEL_ENC", "ID_MODEL", "ID_MODEL_FROM_DATABASE",
+    "ID_VENDOR_ID",  "ID_MODEL_ID", "ID_SERIAL_SHORT",
+    "ID_VENDOR_ENC", "ID_VENDOR",   "ID_VENDOR_FROM_DATABASE",
+    "ID_MODEL_ENC",  "ID_MODEL",    "ID_MODEL_FROM_DATABASE",
 };
 
 constexpr UsbPropertyNames usb_under_pci_properties{
-    "ID_USB_VENDOR_ID", "ID_USB_MODEL_ID", "ID_USB_SERIAL_SHORT",
-    "ID_USB_VENDOR_ENC", "ID_USB_VENDOR", "",
-    "ID_USB_MODEL_ENC", "ID_USB_MODEL", "",
+    "ID_USB_VENDOR_ID",  "ID_USB_MODEL_ID", "ID_USB_SERIAL_SHORT",
+    "ID_USB_VENDOR_ENC", "ID_USB_VENDOR",   "",
+    "ID_USB_MODEL_ENC",  "ID_USB_MODEL",    "",
 };
 
 // A PCI tty counts as USB-attached when udev gives it all of these.
@@ -258,7 +258,9 @@ std::optional<UsbIds> parse_usb_ids(std::string_view device_id) {
     return UsbIds{.vendor_id = *vendor_id, .product_id = *product_id};
 }
 
-bool is_parallel_port_name(std::string_view port_name) { return port_name.starts_with("LPT"); }
+bool is_parallel_port_name(std::string_view port_name) {
+    return port_name.starts_with("LPT");
+}
 
 PortRecord windows_port_record(std::string port_name, std::string_view device_id,
                                std::optional<std::string> friendly_name,

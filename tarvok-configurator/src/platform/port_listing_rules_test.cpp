@@ -43,17 +43,17 @@ TEST(UdevEscapes, DecodeOrRefuse) {
         {"FT232R_USB_UART", "FT232R_USB_UART"},
         {"TARvok\\x20Loader", "TARvok Loader"},
         {"\\x41\\x62", "Ab"},
-        {"a\\x5cb", "a\\b"},                    // an escaped backslash stays one
-        {"Ger\\xc3\\xa4t", "Ger\xC3\xA4t"},     // escaped UTF-8 bytes, lower-case digits
-        {"Ger\\xC3\\xA4t", "Ger\xC3\xA4t"},     // upper-case digits
-        {"Ger\xC3\xA4t", "Ger\xC3\xA4t"},       // UTF-8 left unescaped
+        {"a\\x5cb", "a\\b"},                 // an escaped backslash stays one
+        {"Ger\\xc3\\xa4t", "Ger\xC3\xA4t"},  // escaped UTF-8 bytes, lower-case digits
+        {"Ger\\xC3\\xA4t", "Ger\xC3\xA4t"},  // upper-case digits
+        {"Ger\xC3\xA4t", "Ger\xC3\xA4t"},    // UTF-8 left unescaped
         {"trailing\\", std::nullopt},
         {"short\\x2", std::nullopt},
         {"bad\\x2g", std::nullopt},
         {"bad\\X20", std::nullopt},
         {"bad\\n", std::nullopt},
-        {"\\xff\\xfe", std::nullopt},           // decodes to bytes that are not UTF-8
-        {"\\xc3", std::nullopt},                // cut-off UTF-8 sequence
+        {"\\xff\\xfe", std::nullopt},  // decodes to bytes that are not UTF-8
+        {"\\xc3", std::nullopt},       // cut-off UTF-8 sequence
         {"nul\\x00inside", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -67,10 +67,23 @@ TEST(HexU16, OnlyDigitsThatFitInSixteenBits) {
         std::optional<std::uint16_t> value;
     };
     const std::vector<Case> cases = {
-        {"0403", 0x0403}, {"6001", 0x6001}, {"ffff", 0xFFFF}, {"FfFf", 0xFFFF}, {"0", 0},
-        {"1", 1},         {"00001234", 0x1234},               {"", std::nullopt}, {"12345", std::nullopt},
-        {"10000", std::nullopt}, {"zz", std::nullopt},        {"12g4", std::nullopt}, {"0x12", std::nullopt},
-        {"+12", std::nullopt},   {"-1", std::nullopt},        {" 12", std::nullopt},  {"12 ", std::nullopt},
+        {"0403", 0x0403},
+        {"6001", 0x6001},
+        {"ffff", 0xFFFF},
+        {"FfFf", 0xFFFF},
+        {"0", 0},
+        {"1", 1},
+        {"00001234", 0x1234},
+        {"", std::nullopt},
+        {"12345", std::nullopt},
+        {"10000", std::nullopt},
+        {"zz", std::nullopt},
+        {"12g4", std::nullopt},
+        {"0x12", std::nullopt},
+        {"+12", std::nullopt},
+        {"-1", std::nullopt},
+        {" 12", std::nullopt},
+        {"12 ", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_hex_u16(c.text), c.value) << '"' << c.text << '"';
@@ -141,13 +154,16 @@ TEST(UdevRecord, ProductTextSources) {
         {"decoded ENC", {{"ID_MODEL_ENC", "TARvok\\x20Loader"}, {"ID_MODEL", "other"}}, "TARvok Loader"},
         {"ENC with underscores", {{"ID_MODEL_ENC", "TARvok_Loader\\x20v2"}}, "TARvok Loader v2"},
         {"escaped underscore in ENC", {{"ID_MODEL_ENC", "a\\x5fb"}}, "a b"},
-        {"bad ENC falls back to MODEL", {{"ID_MODEL_ENC", "bad\\x2"}, {"ID_MODEL", "TARvok_Loader"}},
+        {"bad ENC falls back to MODEL",
+         {{"ID_MODEL_ENC", "bad\\x2"}, {"ID_MODEL", "TARvok_Loader"}},
          "TARvok Loader"},
         {"ENC not UTF-8 falls back", {{"ID_MODEL_ENC", "\\xff"}, {"ID_MODEL", "Plain"}}, "Plain"},
         {"MODEL alone", {{"ID_MODEL", "USB_Serial"}}, "USB Serial"},
-        {"MODEL not UTF-8 falls to database", {{"ID_MODEL", "\xFF"}, {"ID_MODEL_FROM_DATABASE", "DB_Name"}},
+        {"MODEL not UTF-8 falls to database",
+         {{"ID_MODEL", "\xFF"}, {"ID_MODEL_FROM_DATABASE", "DB_Name"}},
          "DB_Name"},
-        {"database unchanged", {{"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC_x"}},
+        {"database unchanged",
+         {{"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC_x"}},
          "FT232 Serial (UART) IC_x"},
         {"bad ENC, no MODEL: database", {{"ID_MODEL_ENC", "\\q"}, {"ID_MODEL_FROM_DATABASE", "DB"}}, "DB"},
         {"empty ENC stays empty", {{"ID_MODEL_ENC", ""}, {"ID_MODEL", "other"}}, ""},
@@ -279,8 +295,8 @@ TEST(WindowsPortNames, ParallelPortsAreRecognised) {
 }
 
 TEST(WindowsRecord, UsbWhenTheIdentifierCarriesIds) {
-    const PortRecord usb = windows_port_record("COM3", "USB\\VID_0403&PID_6001\\A50285BI",
-                                               "USB Serial Port (COM3)", "FTDI");
+    const PortRecord usb =
+        windows_port_record("COM3", "USB\\VID_0403&PID_6001\\A50285BI", "USB Serial Port (COM3)", "FTDI");
     const PortRecord expected_usb{
         .port_name = "COM3",
         .kind = PortKind::Usb,
@@ -292,7 +308,8 @@ TEST(WindowsRecord, UsbWhenTheIdentifierCarriesIds) {
     };
     EXPECT_EQ(usb, expected_usb);
 
-    const PortRecord no_name = windows_port_record("COM4", "USB\\VID_0403&PID_6001\\X", std::nullopt, std::nullopt);
+    const PortRecord no_name =
+        windows_port_record("COM4", "USB\\VID_0403&PID_6001\\X", std::nullopt, std::nullopt);
     ASSERT_TRUE(no_name.usb.has_value());
     EXPECT_EQ(no_name.usb->product, std::nullopt);
 

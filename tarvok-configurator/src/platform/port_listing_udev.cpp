@@ -113,7 +113,8 @@ std::expected<std::vector<PortRecord>, ListingError> list_ports() {
         return std::unexpected(listing_error("Could not create the device enumeration", errno));
     }
     if (int result = udev_enumerate_add_match_subsystem(enumeration.get(), "tty"); result < 0) {
-        return std::unexpected(listing_error("Could not restrict the device enumeration to \"tty\"", -result));
+        return std::unexpected(
+            listing_error("Could not restrict the device enumeration to \"tty\"", -result));
     }
     if (int result = udev_enumerate_scan_devices(enumeration.get()); result < 0) {
         return std::unexpected(listing_error("Could not scan the \"tty\" devices", -result));

@@ -88,7 +88,8 @@ std::optional<std::string> read_port_name(HDEVINFO set, SP_DEVINFO_DATA& device)
 std::optional<std::string> read_instance_id(HDEVINFO set, SP_DEVINFO_DATA& device) {
     DWORD required = 0;
     std::wstring buffer(256, L'\0');
-    if (!SetupDiGetDeviceInstanceIdW(set, &device, buffer.data(), static_cast<DWORD>(buffer.size()), &required)) {
+    if (!SetupDiGetDeviceInstanceIdW(set, &device, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                     &required)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || required == 0) {
             return std::nullopt;
         }
@@ -105,14 +106,16 @@ std::optional<std::string> read_instance_id(HDEVINFO set, SP_DEVINFO_DATA& devic
 std::optional<std::string> read_text_property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
     DWORD type = 0;
     DWORD required = 0;
-    SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, nullptr, 0, &required);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || required == 0) {
+    // Asked for its size first; a property without data counts as missing.
+    const BOOL no_data =
+        SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, nullptr, 0, &required);
+    if (no_data || GetLastError() != ERROR_INSUFFICIENT_BUFFER || required == 0) {
         return std::nullopt;
     }
     // One wide character more than asked for, so the text always ends in NUL.
     std::wstring buffer(required / sizeof(wchar_t) + 1, L'\0');
-    if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, reinterpret_cast<PBYTE>(buffer.data()),
-                                           required, nullptr)) {
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type,
+                                           reinterpret_cast<PBYTE>(buffer.data()), required, nullptr)) {
         return std::nullopt;
     }
     if (type != REG_SZ && type != REG_MULTI_SZ) {
@@ -144,8 +147,8 @@ std::expected<std::vector<PortRecord>, ListingError> list_ports() {
     const DeviceInfoSet set(SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
     if (!set.valid()) {
         const auto error = static_cast<int>(GetLastError());
-        return std::unexpected(ListingError(fmt::format("Could not look up the device setup class \"Ports\": {}",
-                                                        IoError::from_os(error).message())));
+        return std::unexpected(ListingError(fmt::format(
+            "Could not look up the device setup class \"Ports\": {}", IoError::from_os(error).message())));
     }
 
     std::vector<PortRecord> ports;
