@@ -42,10 +42,12 @@ expected<Frame, FrameError> read_frame_data(ByteSource& source, std::uint16_t fr
         if (read.error().is_eof()) {
             return unexpected(FrameError(FrameError::FrameDataIncomplete{frame_size}));
         }
-        return unexpected(FrameError(FrameError::FrameDataUnexpectedIoError{std::move(read).error(), frame_size}));
+        return unexpected(
+            FrameError(FrameError::FrameDataUnexpectedIoError{std::move(read).error(), frame_size}));
     }
     Frame frame(frame_size);
-    if (auto decoded = decode_hex(std::span<const std::uint8_t>(digits.get(), digit_count), frame); !decoded) {
+    if (auto decoded = decode_hex(std::span<const std::uint8_t>(digits.get(), digit_count), frame);
+        !decoded) {
         return unexpected(FrameError(FrameError::FrameDataInvalidHex{std::move(decoded).error()}));
     }
     return frame;

@@ -90,17 +90,20 @@ TEST_P(ReadGoodFile, YieldsItsFramesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadGoodFile,
-    testing::Values(
-        GoodFile{"Empty", "", {}},
-        GoodFile{"LoneLineFeed", "\n", {}},
-        GoodFile{"ThreeCharactersOfAnyKind", "zz\xff", {}},
-        GoodFile{"EmptyFrame", "0000", {Frame{}}},
-        GoodFile{"TwoEmptyFrames", "00000000", {Frame{}, Frame{}}},
-        GoodFile{"MixedCase", "0002aBcD", {Frame{0xAB, 0xCD}}},
-        GoodFile{"TrailingLineFeed", "0002aBcD\n", {Frame{0xAB, 0xCD}}},
-        GoodFile{"TrailingCrLf", "0002aBcD\r\n", {Frame{0xAB, 0xCD}}},
-        GoodFile{"ThreeTrailingCharacters", "0001ff0000x\n ", {Frame{0xFF}, Frame{}}},
-        GoodFile{"SeveralRecords", "000100" "0003010203" "0000" "0001Fe", {Frame{0x00}, Frame{1, 2, 3}, Frame{}, Frame{0xFE}}}),
+    testing::Values(GoodFile{"Empty", "", {}}, GoodFile{"LoneLineFeed", "\n", {}},
+                    GoodFile{"ThreeCharactersOfAnyKind", "zz\xff", {}},
+                    GoodFile{"EmptyFrame", "0000", {Frame{}}},
+                    GoodFile{"TwoEmptyFrames", "00000000", {Frame{}, Frame{}}},
+                    GoodFile{"MixedCase", "0002aBcD", {Frame{0xAB, 0xCD}}},
+                    GoodFile{"TrailingLineFeed", "0002aBcD\n", {Frame{0xAB, 0xCD}}},
+                    GoodFile{"TrailingCrLf", "0002aBcD\r\n", {Frame{0xAB, 0xCD}}},
+                    GoodFile{"ThreeTrailingCharacters", "0001ff0000x\n ", {Frame{0xFF}, Frame{}}},
+                    GoodFile{"SeveralRecords",
+                             "000100"
+                             "0003010203"
+                             "0000"
+                             "0001Fe",
+                             {Frame{0x00}, Frame{1, 2, 3}, Frame{}, Frame{0xFE}}}),
     [](const testing::TestParamInfo<GoodFile>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ReadFrames, LargestFrameOf65535Bytes) {
@@ -139,8 +142,10 @@ TEST_P(ReadBadFile, FailsWithTheFirstErrorAndItsCauses) {
     EXPECT_EQ(error_report("Reading update file", result.error()), GetParam().report);
 }
 
-const std::string kSizeHex = "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame size\n    1: ";
-const std::string kDataHex = "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame data\n    1: ";
+const std::string kSizeHex =
+    "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame size\n    1: ";
+const std::string kDataHex =
+    "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame data\n    1: ";
 std::string incomplete(int n) {
     return "Error: Reading update file\n\nCaused by:\n    Expected to read " + std::to_string(n) +
            " bytes of frame data, but was not able to";
@@ -157,9 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                 kSizeHex + "Invalid character 'g' at position 2"},
         BadFile{"PrefixInSize", "0x12", FrameError::Kind::FrameSizeInvalidHex,
                 kSizeHex + "Invalid character 'x' at position 1"},
-        BadFile{"ByteOrderMark", "\xEF\xBB\xBF" "0001AB", FrameError::Kind::FrameSizeInvalidHex,
+        BadFile{"ByteOrderMark",
+                "\xEF\xBB\xBF"
+                "0001AB",
+                FrameError::Kind::FrameSizeInvalidHex,
                 kSizeHex + "Invalid character '\xC3\xAF' at position 0"},
-        BadFile{"EscapeInSize", "00\x1b" "0", FrameError::Kind::FrameSizeInvalidHex,
+        BadFile{"EscapeInSize",
+                "00\x1b"
+                "0",
+                FrameError::Kind::FrameSizeInvalidHex,
                 kSizeHex + "Invalid character '\\u{1b}' at position 2"},
         BadFile{"DataCutShort", "0002AB", FrameError::Kind::FrameDataIncomplete, incomplete(2)},
         BadFile{"DataCutShortAndMalformed", "0003zz", FrameError::Kind::FrameDataIncomplete, incomplete(3)},
@@ -310,7 +321,8 @@ TEST(ReadExact, EndOfInputBeforeTheBufferIsFull) {
 TEST(FrameError, DebugTextOfEachVariant) {
     EXPECT_EQ(FrameError(FrameError::FrameSizeInvalidHex{HexError('g', 2)}).debug_text(),
               "FrameSizeInvalidHex(InvalidHexCharacter { c: 'g', index: 2 })");
-    EXPECT_EQ(FrameError(FrameError::FrameDataIncomplete{2}).debug_text(), "FrameDataIncomplete { frame_size: 2 }");
+    EXPECT_EQ(FrameError(FrameError::FrameDataIncomplete{2}).debug_text(),
+              "FrameDataIncomplete { frame_size: 2 }");
     EXPECT_EQ(FrameError(FrameError::FrameDataInvalidHex{HexError('Z', 2)}).debug_text(),
               "FrameDataInvalidHex(InvalidHexCharacter { c: 'Z', index: 2 })");
     EXPECT_EQ(FrameError(FrameError::FrameDataIncomplete{2}).cause(), nullptr);

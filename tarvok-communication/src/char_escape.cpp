@@ -39,6 +39,11 @@ std::string escape_char(std::uint8_t byte) {
     return fmt::format("\\u{{{:x}}}", byte);
 }
 
-std::string quoted_char(std::uint8_t byte) { return "'" + escape_char(byte) + "'"; }
+std::string quoted_char(std::uint8_t byte) {
+    std::string text(1, '\'');
+    text += escape_char(byte);
+    text += '\'';
+    return text;
+}
 
 }  // namespace tarvok

@@ -16,7 +16,8 @@ inline std::string error_report(const std::string& context, const ErrorLink& err
     const std::vector<std::string> causes = chain_messages(error);
     std::string text = "Error: " + context + "\n\nCaused by:";
     for (std::size_t i = 0; i < causes.size(); ++i) {
-        text += causes.size() == 1 ? fmt::format("\n    {}", causes[i]) : fmt::format("\n    {}: {}", i, causes[i]);
+        text += causes.size() == 1 ? fmt::format("\n    {}", causes[i])
+                                   : fmt::format("\n    {}: {}", i, causes[i]);
     }
     return text;
 }

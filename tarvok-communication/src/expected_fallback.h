@@ -17,7 +17,7 @@ template <typename E>
 class unexpected {
 public:
     template <typename G = E>
-        requires std::is_constructible_v<E, G&&>
+    requires std::is_constructible_v<E, G&&>
     constexpr explicit unexpected(G&& error) : error_(std::forward<G>(error)) {}
 
     constexpr const E& error() const& noexcept { return error_; }
@@ -38,9 +38,9 @@ public:
     using error_type = E;
 
     template <typename U = T>
-        requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, expected> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, unexpected<E>>)
-    constexpr expected(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, expected> &&
+             !std::is_same_v<std::remove_cvref_t<U>, unexpected<E>>) constexpr expected(U&& value)
+        : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
 
     template <typename G>
     constexpr expected(const unexpected<G>& error) : storage_(std::in_place_index<1>, error.error()) {}

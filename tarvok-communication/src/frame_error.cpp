@@ -25,7 +25,8 @@ std::string FrameError::message() const {
             },
             [](const FrameSizeInvalidHex&) -> std::string { return "Failed to parse hex for frame size"; },
             [](const FrameDataIncomplete& e) {
-                return fmt::format("Expected to read {} bytes of frame data, but was not able to", e.frame_size);
+                return fmt::format("Expected to read {} bytes of frame data, but was not able to",
+                                   e.frame_size);
             },
             [](const FrameDataUnexpectedIoError& e) {
                 return fmt::format("Encountered an unexpected io error while reading frame data ({} bytes)",
@@ -49,18 +50,17 @@ const ErrorLink* FrameError::cause() const {
 
 std::string FrameError::debug_text() const {
     const char* name = kind_name(kind());
-    return std::visit(
-        Overloaded{
-            [name](const FrameDataIncomplete& e) {
-                return fmt::format("{} {{ frame_size: {} }}", name, e.frame_size);
-            },
-            [name](const FrameDataUnexpectedIoError& e) {
-                return fmt::format("{} {{ source: {}, expected_frame_size: {} }}", name, e.source.debug_text(),
-                                   e.expected_frame_size);
-            },
-            [name](const auto& e) { return fmt::format("{}({})", name, e.error.debug_text()); },
-        },
-        value_);
+    return std::visit(Overloaded{
+                          [name](const FrameDataIncomplete& e) {
+                              return fmt::format("{} {{ frame_size: {} }}", name, e.frame_size);
+                          },
+                          [name](const FrameDataUnexpectedIoError& e) {
+                              return fmt::format("{} {{ source: {}, expected_frame_size: {} }}", name,
+                                                 e.source.debug_text(), e.expected_frame_size);
+                          },
+                          [name](const auto& e) { return fmt::format("{}({})", name, e.error.debug_text()); },
+                      },
+                      value_);
 }
 
 }  // namespace tarvok

@@ -35,6 +35,41 @@ TEST(DecodeHex, EveryByteValueIsClassifiedLikeTheDigitRules) {
     }
 }
 
+// Long texts are decoded in blocks of 16 digits with a table for the rest:
+// every byte value at every position of a 38-digit text must give the same
+// result as the digit rules, in a block and in the tail.
+TEST(DecodeHex, EveryByteAtEveryPositionOfALongText) {
+    const std::string valid = "0123456789abcdefABCDEF0123456789aBcDeF";
+    std::vector<std::uint8_t> expected(valid.size() / 2);
+    ASSERT_TRUE(decode_hex(valid, expected));
+    EXPECT_EQ(expected[0], 0x01);
+    EXPECT_EQ(expected[7], 0xEF);
+    EXPECT_EQ(expected[18], 0xEF);
+    for (std::size_t position = 0; position < valid.size(); ++position) {
+        for (int c = 0; c < 256; ++c) {
+            std::string text = valid;
+            text[position] = static_cast<char>(c);
+            std::vector<std::uint8_t> out(text.size() / 2);
+            const auto result = decode_hex(text, out);
+            const int value = (c >= '0' && c <= '9')   ? c - '0'
+                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                       : -1;
+            if (value < 0) {
+                ASSERT_FALSE(result) << position << " " << c;
+                ASSERT_EQ(result.error(), HexError(static_cast<std::uint8_t>(c), position));
+                continue;
+            }
+            ASSERT_TRUE(result) << position << " " << c;
+            std::vector<std::uint8_t> want = expected;
+            std::uint8_t& byte = want[position / 2];
+            byte = position % 2 == 0 ? static_cast<std::uint8_t>((value << 4) | (byte & 0x0F))
+                                     : static_cast<std::uint8_t>((byte & 0xF0) | value);
+            ASSERT_EQ(out, want) << position << " " << c;
+        }
+    }
+}
+
 struct BadCase {
     std::string_view text;
     std::uint8_t character;
@@ -54,11 +89,13 @@ TEST_P(DecodeHexReportsFirstBadCharacter, ByItsPositionInTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeHexReportsFirstBadCharacter,
                          testing::Values(BadCase{"00g1", 'g', 2}, BadCase{"0x12", 'x', 1},
-                                         BadCase{"ZZ", 'Z', 0},        // both of a pair bad: the first
+                                         BadCase{"ZZ", 'Z', 0},  // both of a pair bad: the first
                                          BadCase{"ABZZ", 'Z', 2},
-                                         BadCase{"00000g", 'g', 5},    // second of the last pair
-                                         BadCase{"0g0g", 'g', 1},      // two bad pairs: the earlier
-                                         BadCase{"\xef\xbb\xbf" "0", 0xEF, 0},
+                                         BadCase{"00000g", 'g', 5},  // second of the last pair
+                                         BadCase{"0g0g", 'g', 1},    // two bad pairs: the earlier
+                                         BadCase{"\xef\xbb\xbf"
+                                                 "0",
+                                                 0xEF, 0},
                                          BadCase{"00 0", ' ', 2}));
 
 TEST(HexError, MessageAndDebugText) {

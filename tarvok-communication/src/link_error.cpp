@@ -25,12 +25,13 @@ const ErrorLink* LinkError::cause() const {
 }
 
 std::string LinkError::debug_text() const {
-    return std::visit(Overloaded{
-                          [](const TookTooLong&) -> std::string { return "TookTooLong"; },
-                          [](const Io& e) { return fmt::format("Io({})", e.error.debug_text()); },
-                          [](const SerialPort& e) { return fmt::format("SerialPort({})", e.error.debug_text()); },
-                      },
-                      value_);
+    return std::visit(
+        Overloaded{
+            [](const TookTooLong&) -> std::string { return "TookTooLong"; },
+            [](const Io& e) { return fmt::format("Io({})", e.error.debug_text()); },
+            [](const SerialPort& e) { return fmt::format("SerialPort({})", e.error.debug_text()); },
+        },
+        value_);
 }
 
 }  // namespace tarvok
