@@ -11,8 +11,16 @@ add_library(imgui STATIC
   ${IMGUI_DIR}/imgui_draw.cpp
   ${IMGUI_DIR}/imgui_tables.cpp
   ${IMGUI_DIR}/imgui_widgets.cpp
-  ${IMGUI_DIR}/imgui_demo.cpp)
+  ${IMGUI_DIR}/imgui_demo.cpp
+  ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/config/imgui_context.cpp
+  # The program's definitions of the item hooks that Dear ImGui calls; they
+  # hand each item to a listener attached to the context (tests), else nothing.
+  # Built in here so that no cycle of static libraries arises.
+  ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/item_hooks.cpp)
+target_include_directories(imgui PRIVATE ${CMAKE_SOURCE_DIR}/tarvok-configurator/src)
 target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends
   ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/config)
 target_compile_definitions(imgui PUBLIC IMGUI_USER_CONFIG="imconfig_tarvok.h")
 set_target_properties(imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Third-party code: its warnings under C++23 (enum arithmetic) are not ours.
+target_compile_options(imgui PRIVATE -w)

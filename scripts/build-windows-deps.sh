@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows cross-build needs from Debian's source
-# packages (SDL2, GoogleTest) with mingw-w64, once, into .cache/mingw. The
+# packages (SDL2, GoogleTest, fmt) with mingw-w64, once, into .cache/mingw. The
 # result is kept outside the build tree so that CI does not rebuild it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -8,7 +8,7 @@ root=$(dirname "$here")
 cache=${TARVOK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvok-configurator}
 prefix="$cache/mingw/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-"$here/fetch-sources.sh" libsdl2 googletest
+"$here/fetch-sources.sh" libsdl2 googletest fmtlib
 jobs=$(nproc)
 
 build_one() {  # name source-dir cmake-args...
@@ -29,3 +29,4 @@ build_one() {  # name source-dir cmake-args...
 mkdir -p "$prefix"
 build_one sdl2 "$cache/sources/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build_one googletest "$cache/sources/googletest" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+build_one fmt "$cache/sources/fmtlib" -DFMT_TEST=OFF -DFMT_DOC=OFF -DFMT_INSTALL=ON

@@ -32,4 +32,8 @@ fi
 # Debian source packages, fetched into the project's cache with a private
 # sources list so that the system's apt configuration stays untouched.
 "$here/fetch-sources.sh" imgui
-if [ "${1:-}" = "--windows" ]; then "$here/fetch-sources.sh" libsdl2 googletest; fi
+if [ "${1:-}" = "--windows" ]; then
+  # SDL2, GoogleTest and fmt built for mingw-w64, cached outside the tree
+  # (quick when they are there already).
+  "$here/build-windows-deps.sh"
+fi

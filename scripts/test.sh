@@ -22,3 +22,6 @@ echo "== debug build (ASan + UBSan)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug
+
+echo "== Windows build, tested under wine"
+bash scripts/test-windows.sh

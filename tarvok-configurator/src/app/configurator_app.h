@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "shared/device_entry.h"
@@ -46,6 +47,13 @@ public:
     bool show_all = false;
     bool show_about = false;
     bool show_debugging = false;
+
+    // Ends the process at once with the given status, tearing nothing down
+    // (Help > "Quit"). Tests put a recorder in its place.
+    std::function<void(int)> quit_process = end_process_now;
+
+    // The default of `quit_process`: std::_Exit.
+    [[noreturn]] static void end_process_now(int status);
 };
 
 }  // namespace tarvok

@@ -14,6 +14,7 @@
 
 struct ImGuiContext;
 struct ImFont;
+struct ImFontAtlas;
 typedef void* ImTextureID;
 
 namespace tarvok {
@@ -72,12 +73,22 @@ public:
     // fonts are built.
     [[nodiscard]] ImFont* font(TextStyle style, bool italic = false) const;
     [[nodiscard]] bool fonts_dirty() const { return fonts_dirty_; }
-    // Builds the font atlas for the current sizes (embedded fonts). The
-    // caller uploads the atlas texture afterwards.
+    // Builds the font atlas for the current sizes (embedded fonts) and puts
+    // it in force as Dear ImGui's atlas (io.Fonts). The caller uploads the
+    // atlas texture afterwards. Call between frames.
     void build_fonts();
+    // The same in two steps, so that the caller can do other work while the
+    // atlas is built on another thread: start_building_fonts() takes the
+    // current sizes and returns at once, finish_building_fonts() waits for
+    // the atlas and puts it in force (false when no build was started).
+    void start_building_fonts();
+    bool finish_building_fonts();
 
     // The PNG image loader: installed once; images under "bytes://" URIs are
-    // decoded from the program's embedded resources on first use and cached.
+    // decoded from the program's embedded resources and cached. Installing it
+    // starts decoding the embedded images in the background, so that the
+    // first frame that shows them finds them ready; a texture is made on the
+    // first use, on the GUI thread.
     void install_png_loader();
     [[nodiscard]] bool has_png_loader() const { return png_loader_installed_; }
     // The image under `uri`, or nullptr when there is no loader or no such resource.
@@ -98,15 +109,22 @@ public:
 
 private:
     struct Fonts;
+    struct FontBuild;
+    struct PendingDecodes;
 
     ImGuiContext* imgui_;
     TextureFactory* textures_;
     Visuals visuals_;
     std::array<std::optional<float>, 5> text_sizes_;
+    // Dear ImGui's own atlas, put back when this context goes: the context
+    // frees whatever atlas io.Fonts names when it is destroyed.
+    ImFontAtlas* original_atlas_ = nullptr;
     std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<FontBuild> font_build_;
     bool fonts_dirty_ = true;
     bool png_loader_installed_ = false;
     std::map<std::string, LoadedImage, std::less<>> images_;
+    std::unique_ptr<PendingDecodes> pending_decodes_;
     bool repaint_requested_ = false;
     std::vector<OpenUrlRequest> open_url_requests_;
     std::string frame_cause_;

@@ -8,9 +8,15 @@
 
 namespace tarvok {
 
+// The state both ends share (defined in message_channel.cpp).
 struct ChannelCore;
 
-// The sending end of an unbounded first-in first-out channel of worker messages.
+struct MessageChannel;
+MessageChannel make_message_channel();
+
+// The sending end of an unbounded first-in first-out channel of worker
+// messages. Move-only; there is exactly one per channel, and releasing it
+// disconnects the channel.
 class MessageSender {
 public:
     MessageSender(MessageSender&&) noexcept;
@@ -22,13 +28,14 @@ public:
     std::expected<void, WorkerMessage> send(WorkerMessage message) const;
 
 private:
-    friend struct MessageChannel;
     friend MessageChannel make_message_channel();
     explicit MessageSender(std::shared_ptr<ChannelCore> core);
+    void disconnect();
     std::shared_ptr<ChannelCore> core_;
 };
 
-// The receiving end.
+// The receiving end. Move-only; releasing it discards the messages still
+// waiting, and later sends fail.
 class MessageReceiver {
 public:
     MessageReceiver(MessageReceiver&&) noexcept;
@@ -36,12 +43,15 @@ public:
     ~MessageReceiver();
 
     // Non-blocking: the oldest waiting message, or nothing when the channel is
-    // empty or its sending end is gone.
+    // empty. Messages sent before the sending end went away are still
+    // delivered; after them a disconnected channel yields nothing, like an
+    // empty one.
     std::optional<WorkerMessage> try_receive() const;
 
 private:
     friend MessageChannel make_message_channel();
     explicit MessageReceiver(std::shared_ptr<ChannelCore> core);
+    void disconnect();
     std::shared_ptr<ChannelCore> core_;
 };
 

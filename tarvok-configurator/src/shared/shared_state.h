@@ -14,9 +14,13 @@ struct SharedState {
     std::string status;                // the status line
 };
 
+// The reader-writer lock and the state it guards (defined in shared_state.cpp).
+struct SharedStateCell;
+
 class SharedStateHandle;
 
-// Exclusive access to the shared state; the write lock is held until this is destroyed.
+// Exclusive access to the shared state; the write lock is held until this is
+// destroyed. The handle it came from must outlive it.
 class SharedWriteAccess {
 public:
     SharedState& operator*() const { return *state_; }
@@ -27,13 +31,13 @@ public:
 
 private:
     friend SharedWriteAccess write_shared(const SharedStateHandle& handle);
-    struct Lock;
-    SharedWriteAccess(Lock* lock, SharedState* state) : lock_(lock), state_(state) {}
-    Lock* lock_;
+    SharedWriteAccess(SharedStateCell* cell, SharedState* state) : cell_(cell), state_(state) {}
+    SharedStateCell* cell_;
     SharedState* state_;
 };
 
-// Shared read access; the read lock is held until this is destroyed.
+// Shared read access; the read lock is held until this is destroyed. The
+// handle it came from must outlive it.
 class SharedReadAccess {
 public:
     const SharedState& operator*() const { return *state_; }
@@ -44,38 +48,39 @@ public:
 
 private:
     friend SharedReadAccess read_shared(const SharedStateHandle& handle);
-    struct Lock;
-    SharedReadAccess(Lock* lock, const SharedState* state) : lock_(lock), state_(state) {}
-    Lock* lock_;
+    SharedReadAccess(SharedStateCell* cell, const SharedState* state) : cell_(cell), state_(state) {}
+    SharedStateCell* cell_;
     const SharedState* state_;
 };
 
 // A reference-counted handle to a reader-writer lock holding one SharedState.
-// Copying takes another reference; the state is destroyed with the last one.
+// Copying takes another reference; the state is destroyed with the last one
+// (first the device list, then the status text, then the lock).
 // The count is atomic, so handles may be copied and released on any thread.
 class SharedStateHandle {
 public:
     SharedStateHandle();  // over the all-empty state
     explicit SharedStateHandle(SharedState initial);
 
-    // The number of references to this handle's state (for tests and checks).
+    // The number of references to this handle's state (for tests and checks);
+    // 0 for a handle that has been released.
     [[nodiscard]] long use_count() const;
 
 private:
     friend SharedWriteAccess write_shared(const SharedStateHandle& handle);
     friend SharedReadAccess read_shared(const SharedStateHandle& handle);
     friend void release_shared(SharedStateHandle&& handle);
-    struct Inner;
-    std::shared_ptr<Inner> inner_;
+    std::shared_ptr<SharedStateCell> cell_;
 };
 
 // Blocks until no reader and no other writer holds the lock. Ends the process
-// with "Accessing shared state" if the lock reports a failed state.
+// with "Accessing shared state" if the lock cannot be taken.
 SharedWriteAccess write_shared(const SharedStateHandle& handle);
 // Blocks while a writer holds the lock. Ends the process with "Reading shared
-// state" if the lock reports a failed state.
+// state" if the lock cannot be taken.
 SharedReadAccess read_shared(const SharedStateHandle& handle);
-// Gives up one reference; the last one destroys the state.
+// Gives up one reference; the last one destroys the state. The handle is
+// empty afterwards and must not be used for access again.
 void release_shared(SharedStateHandle&& handle);
 
 }  // namespace tarvok

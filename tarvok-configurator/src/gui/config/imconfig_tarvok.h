@@ -14,3 +14,12 @@
 // The program installs its own PNG loader and never opens files through
 // Dear ImGui.
 #define IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+
+// The current Dear ImGui context is kept per thread. Only the GUI thread
+// draws, but other threads build font atlases and decode images while the
+// window starts, and Dear ImGui's allocator counts allocations on the current
+// context: with a per-thread pointer those threads have none and touch
+// nothing of the GUI thread's. Defined in imgui_context.cpp.
+struct ImGuiContext;
+extern thread_local ImGuiContext* tarvok_imgui_context;
+#define GImGui tarvok_imgui_context

@@ -1,0 +1,201 @@
+// The "Debugging" window through the headless GUI harness: its sections, the
+// style chooser, the visual style editor and the countdown button.
+
+#include "app/debugging_window.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/configurator_app.h"
+#include "app/key_sequence.h"
+#include "blocking_worker.h"
+#include "gui_harness.h"
+
+namespace tarvok {
+namespace {
+
+ClickOptions in_window(std::string_view window) {
+    ClickOptions options;
+    options.window = window;
+    return options;
+}
+
+constexpr const char* kWindow = "Debugging";
+const char* const kLight = "\u2600 QOR Light";
+const char* const kDefaultLight = "\u2600 Default Light";
+const char* const kDark = "\U0001F319 QOR Dark";
+const char* const kDefaultDark = "\U0001F319 Default Dark";
+
+class DebuggingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<RawEvent> events;
+        for (Key key : DEBUGGING_KEY_SEQUENCE) {
+            KeyEvent event;
+            event.key = key;
+            event.pressed = true;
+            events.emplace_back(event);
+        }
+        harness_.frame(app_, RawInput{events});
+        harness_.frames(app_, 2);
+        ASSERT_TRUE(harness_.window_shown(kWindow));
+        // Room for the opened sections.
+        ImGui::SetCurrentContext(harness_.imgui());
+        ImGui::SetWindowPos(kWindow, ImVec2(0.0F, 0.0F));
+        ImGui::SetWindowSize(kWindow, ImVec2(420.0F, 480.0F));
+        harness_.frame(app_);
+    }
+
+    void open_section(const char* header) {
+        ASSERT_TRUE(harness_.click(app_, header, in_window(kWindow)));
+        harness_.frame(app_);
+    }
+
+    // The chooser entries that are marked as selected.
+    [[nodiscard]] std::vector<std::string> marked() const {
+        std::vector<std::string> labels;
+        for (const char* entry : {kLight, kDefaultLight, kDark, kDefaultDark}) {
+            if (harness_.item(entry, kWindow).checked()) {
+                labels.emplace_back(entry);
+            }
+        }
+        return labels;
+    }
+
+    GuiHarness harness_;  // starts in the program's light style
+    ConfiguratorApp app_;
+};
+
+TEST_F(DebuggingWindowTest, FiveSectionsClosedAtFirst) {
+    std::vector<std::string> headers;
+    for (const HarnessItem& item : harness_.last().items) {
+        if (item.window == kWindow && (item.status_flags & ImGuiItemStatusFlags_Openable) != 0) {
+            headers.push_back(item.label);
+            EXPECT_EQ(item.status_flags & ImGuiItemStatusFlags_Opened, 0) << item.label;
+        }
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"All Visual Styles", "Testing", "Settings", "Memory", "Inspection"}));
+    EXPECT_FALSE(harness_.has_item("Start Countdown task"));
+    EXPECT_FALSE(harness_.has_item(kLight));
+}
+
+TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClick) {
+    open_section("All Visual Styles");
+    EXPECT_EQ(marked(), std::vector<std::string>{kLight}) << harness_.dump();
+
+    ASSERT_TRUE(harness_.click(app_, kDefaultLight, in_window(kWindow)));
+    EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
+    harness_.frame(app_);
+    EXPECT_EQ(marked(), std::vector<std::string>{kDefaultLight});
+
+    // Clicking the marked entry changes nothing.
+    ASSERT_TRUE(harness_.click(app_, kDefaultLight, in_window(kWindow)));
+    EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
+
+    ASSERT_TRUE(harness_.click(app_, kDark, in_window(kWindow)));
+    EXPECT_EQ(harness_.ctx().visuals(), dark_visuals());
+    harness_.frame(app_);
+    EXPECT_EQ(marked(), std::vector<std::string>{kDark});
+
+    // A style that equals none of them: nothing marked, and frames without a
+    // click leave it in place.
+    Visuals custom = dark_visuals();
+    custom.hyperlink_color = Color32::rgb(1, 2, 3);
+    harness_.ctx().set_visuals(custom);
+    harness_.frames(app_, 3);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(harness_.ctx().visuals(), custom);
+}
+
+TEST_F(DebuggingWindowTest, AnEditInSettingsDeselectsTheChooser) {
+    open_section("All Visual Styles");
+    open_section("Settings");
+    ASSERT_TRUE(harness_.click(app_, "Visual style", in_window(kWindow)));
+    harness_.frame(app_);
+    ASSERT_TRUE(harness_.click(app_, "Dark mode", in_window(kWindow))) << harness_.dump();
+    Visuals expected = light_visuals();
+    expected.dark_mode = true;
+    EXPECT_EQ(harness_.ctx().visuals(), expected);
+    harness_.frames(app_, 2);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(harness_.ctx().visuals(), expected);
+
+    // A click on an entry applies it again.
+    ASSERT_TRUE(harness_.click(app_, kLight, in_window(kWindow)));
+    EXPECT_EQ(harness_.ctx().visuals(), light_visuals());
+}
+
+TEST_F(DebuggingWindowTest, SettingsMemoryAndInspectionDraw) {
+    open_section("Inspection");
+    harness_.frames(app_, 2);
+    const auto shown = [this](std::string_view prefix) {
+        const std::vector<std::string> texts = harness_.texts(kWindow);
+        return std::find_if(texts.begin(), texts.end(), [prefix](const std::string& text) {
+                   return text.starts_with(prefix);
+               }) != texts.end();
+    };
+    EXPECT_TRUE(shown("Using the pointer: "));
+    EXPECT_TRUE(shown("Keys down: "));
+    EXPECT_TRUE(shown("This frame is drawn because of: "));
+    EXPECT_TRUE(shown("Vertices: "));
+    EXPECT_TRUE(shown("Draw calls: ") && !shown("Draw calls: 0") && !shown("Draw calls: counted"))
+        << harness_.dump();
+
+    open_section("Memory");
+    EXPECT_TRUE(shown("Windows: "));
+    EXPECT_TRUE(shown("Stored widget states: "));
+    EXPECT_TRUE(shown("Window settings entries: "));
+
+    // Dear ImGui's own style editor draws inside the section.
+    open_section("Settings");
+    ASSERT_TRUE(harness_.click(app_, "Style editor", in_window(kWindow)));
+    harness_.frames(app_, 2);
+    EXPECT_TRUE(harness_.has_item("Save Ref", kWindow)) << harness_.dump();
+    open_section("Settings");  // closed again
+
+    // Forgetting the widget states closes every section.
+    ASSERT_TRUE(harness_.click(app_, "Reset widget states", in_window(kWindow)));
+    harness_.frames(app_, 2);
+    EXPECT_FALSE(harness_.has_item("Reset widget states"));
+    EXPECT_FALSE(shown("Draw calls: "));
+}
+
+TEST_F(DebuggingWindowTest, CountdownButtonIsDisabledWhileAWorkerRuns) {
+    open_section("Testing");
+    {
+        BlockingWorker worker(app_);
+        harness_.frame(app_);
+        EXPECT_TRUE(harness_.disabled("Start Countdown task", kWindow));
+        worker.release();
+        ASSERT_TRUE(wait_until_idle(app_));
+    }
+    harness_.frame(app_);
+    EXPECT_FALSE(harness_.disabled("Start Countdown task", kWindow));
+}
+
+TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
+    open_section("Testing");
+    ASSERT_TRUE(harness_.click(app_, "Start Countdown task", in_window(kWindow)));
+    EXPECT_TRUE(app_.busy());
+    // The worker's first text shows in a frame after it was written, and the
+    // button is disabled while it runs. (The countdown itself: countdown_test.)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (read_shared(app_.shared)->status != "Countdown: 10" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    harness_.frame(app_);
+    EXPECT_TRUE(harness_.text_shown("Countdown: 10", "bottom_status_panel")) << harness_.dump();
+    EXPECT_TRUE(harness_.disabled("Start Countdown task", kWindow));
+    EXPECT_TRUE(harness_.disabled("Update", "central_panel"));
+}
+
+}  // namespace
+}  // namespace tarvok

@@ -1,0 +1,21 @@
+#include <cstdlib>
+#include <string_view>
+
+#include "main/env_lookup.h"
+#include "platform/port_listing_rules.h"
+
+namespace tarvok {
+
+EnvLookup lookup_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return EnvUnset{};
+    }
+    const std::string_view bytes(value);
+    if (!is_valid_utf8(bytes)) {
+        return EnvNotUnicode{};
+    }
+    return EnvText{std::string(bytes)};
+}
+
+}  // namespace tarvok

@@ -1,0 +1,38 @@
+#include "main/window_options.h"
+
+#include <fmt/core.h>
+
+#include "build_info.h"
+#include "gui/png.h"
+#include "gui/resources.h"
+#include "shared/fatal.h"
+
+namespace tarvok {
+
+std::string app_name() { return fmt::format("TARvok Configurator - {}", VERSION_TEXT); }
+
+WindowIcon decode_window_icon(std::span<const std::uint8_t> png) {
+    auto decoded = decode_png(png);
+    if (!decoded) {
+        fatal_fault(fmt::format("Parsing app icon: {}", decoded.error()));
+    }
+    return WindowIcon{std::move(decoded->rgba), decoded->width, decoded->height};
+}
+
+WindowOptions make_window_options(Theme default_theme) {
+    WindowOptions options;
+    options.app_id = APP_ID;
+    options.icon = decode_window_icon(app_icon_png());
+    options.inner_size = Vec2{420.0F, 480.0F};
+    options.min_inner_size = Vec2{320.0F, 320.0F};
+    options.resizable = true;
+    options.maximize_button = false;
+    options.default_theme = default_theme;
+#ifdef _WIN32
+    // On Windows the window follows the system's light or dark setting.
+    options.follow_system_theme = true;
+#endif
+    return options;
+}
+
+}  // namespace tarvok

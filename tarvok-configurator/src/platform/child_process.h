@@ -1,0 +1,36 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace tarvok {
+
+// How a child program ended and what it wrote to its standard output.
+struct ChildResult {
+    std::optional<int> exit_status;  // present when the program exited
+    std::optional<int> signal;       // present when a signal ended it
+    std::string output;              // standard output, byte for byte
+};
+
+// The executable file called `name` in the first folder of `search_path` (a
+// colon-separated list, an empty entry meaning the current folder) that has
+// one. A name with a slash in it is not looked up.
+std::optional<std::filesystem::path> find_in_search_path(std::string_view name, std::string_view search_path);
+
+// The same lookup in the program search path of the environment ("PATH";
+// "/bin:/usr/bin" when it is unset).
+std::optional<std::filesystem::path> find_on_path(std::string_view name);
+
+// Starts `program` directly (no shell) with `arguments` after the program
+// name, its standard input and error inherited, collects its standard output
+// and waits until it ends. The error is the system's reason why it could not
+// be started or waited for.
+std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
+                                                        const std::vector<std::string>& arguments);
+
+}  // namespace tarvok

@@ -1,0 +1,181 @@
+// Running a helper program with an argument vector: posix_spawn, a pipe for
+// its standard output, waitpid for its end. No shell is involved, so nothing
+// in the arguments is ever interpreted.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/child_process.h"
+
+extern char** environ;
+
+namespace tarvok {
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { error_ = posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() {
+        if (error_ == 0) {
+            posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    [[nodiscard]] int init_error() const { return error_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    int error_ = 0;
+};
+
+bool is_executable_file(const std::filesystem::path& candidate) {
+    struct stat info {};
+    return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
+}
+
+std::error_code system_error(int error_number) { return {error_number, std::generic_category()}; }
+
+// Reads everything until the write end is closed by every holder.
+std::expected<std::string, std::error_code> read_all(int fd) {
+    std::string output;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count > 0) {
+            output.append(buffer.data(), static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            return output;
+        } else if (errno != EINTR) {
+            return std::unexpected(system_error(errno));
+        }
+    }
+}
+
+std::expected<int, std::error_code> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::unexpected(system_error(errno));
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_in_search_path(std::string_view name, std::string_view search_path) {
+    if (name.empty() || name.find('/') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = search_path.find(':', start);
+        const std::string_view folder =
+            search_path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::filesystem::path candidate =
+            std::filesystem::path(folder.empty() ? std::string_view(".") : folder) / name;
+        if (is_executable_file(candidate)) {
+            return candidate;
+        }
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+}
+
+std::optional<std::filesystem::path> find_on_path(std::string_view name) {
+    const char* search_path = std::getenv("PATH");
+    return find_in_search_path(name, search_path != nullptr ? search_path : "/bin:/usr/bin");
+}
+
+std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
+                                                        const std::vector<std::string>& arguments) {
+    std::array<int, 2> pipe_fds{-1, -1};
+    if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
+        return std::unexpected(system_error(errno));
+    }
+    Descriptor read_end(pipe_fds[0]);
+    Descriptor write_end(pipe_fds[1]);
+
+    SpawnActions actions;
+    if (actions.init_error() != 0) {
+        return std::unexpected(system_error(actions.init_error()));
+    }
+    // The child's standard output becomes the pipe; every other descriptor of
+    // ours is close-on-exec and so does not reach it.
+    if (const int error = posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
+        error != 0) {
+        return std::unexpected(system_error(error));
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    std::string program_text = program.string();
+    argv.push_back(program_text.data());
+    std::vector<std::string> argument_copies = arguments;
+    for (std::string& argument : argument_copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (const int error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+        error != 0) {
+        return std::unexpected(system_error(error));
+    }
+    // Only the child may hold the write end now, so the read below ends when
+    // the child (and whatever it started) has closed its standard output.
+    write_end.reset();
+
+    auto output = read_all(read_end.get());
+    // Closed before the wait, so a child that still writes after a failed
+    // read gets a broken pipe instead of blocking us both.
+    read_end.reset();
+    auto status = wait_for(pid);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    if (!output) {
+        return std::unexpected(output.error());
+    }
+    ChildResult result;
+    if (WIFEXITED(*status)) {
+        result.exit_status = WEXITSTATUS(*status);
+    } else if (WIFSIGNALED(*status)) {
+        result.signal = WTERMSIG(*status);
+    }
+    result.output = std::move(*output);
+    return result;
+}
+
+}  // namespace tarvok

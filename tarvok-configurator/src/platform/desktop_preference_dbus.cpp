@@ -1,0 +1,235 @@
+#include "platform/desktop_preference.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <dbus/dbus.h>
+
+namespace tarvok {
+namespace {
+
+// The desktop portal's settings, which desktops (GNOME, KDE, and others
+// through their portal back-ends) use to publish the light or dark preference.
+constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
+constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance";
+constexpr const char* kColorSchemeKey = "color-scheme";
+constexpr std::uint32_t kPrefersDark = 1;
+constexpr std::uint32_t kPrefersLight = 2;
+
+// Start-up never waits longer than this for the whole question, bus
+// handshake included.
+constexpr std::chrono::milliseconds kBudget{1000};
+
+// A variant may hold a variant: the older Read method wraps the value twice.
+constexpr int kMaxVariantDepth = 3;
+
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds budget) : end_(std::chrono::steady_clock::now() + budget) {}
+    // Milliseconds left, or nullopt once the deadline has passed.
+    [[nodiscard]] std::optional<int> remaining_ms() const {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        return static_cast<int>(left.count());
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+class BusError {
+public:
+    BusError() { dbus_error_init(&error_); }
+    ~BusError() { dbus_error_free(&error_); }
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+    DBusError* get() { return &error_; }
+    [[nodiscard]] bool is_set() const { return dbus_error_is_set(&error_) != 0; }
+    [[nodiscard]] std::string name() const { return error_.name != nullptr ? error_.name : ""; }
+
+private:
+    DBusError error_;
+};
+
+struct CloseConnection {
+    void operator()(DBusConnection* connection) const {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+};
+struct UnrefMessage {
+    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+struct FreeText {
+    void operator()(char* text) const { dbus_free(text); }
+};
+using Connection = std::unique_ptr<DBusConnection, CloseConnection>;
+using Message = std::unique_ptr<DBusMessage, UnrefMessage>;
+
+// The session bus's address. Without DBUS_SESSION_BUS_ADDRESS only the
+// standard per-user socket is tried: libdbus would otherwise "autolaunch" a
+// bus of its own, which is slow and leaves a daemon behind.
+std::optional<std::string> session_bus_address() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
+        return std::string(address);
+    }
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime_dir == nullptr || *runtime_dir == '\0') {
+        return std::nullopt;
+    }
+    const std::string socket_path = std::string(runtime_dir) + "/bus";
+    struct stat info {};
+    if (stat(socket_path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<char, FreeText> escaped(dbus_address_escape_value(socket_path.c_str()));
+    if (!escaped) {
+        return std::nullopt;
+    }
+    return "unix:path=" + std::string(escaped.get());
+}
+
+struct CallResult {
+    Message reply;
+    std::string error_name;  // empty when a reply came
+};
+
+CallResult call(DBusConnection* connection, DBusMessage* message, const Deadline& deadline) {
+    const auto timeout = deadline.remaining_ms();
+    if (!timeout) {
+        return {nullptr, DBUS_ERROR_TIMEOUT};
+    }
+    BusError error;
+    Message reply(dbus_connection_send_with_reply_and_block(connection, message, *timeout, error.get()));
+    if (!reply) {
+        return {nullptr, error.is_set() ? error.name() : std::string(DBUS_ERROR_FAILED)};
+    }
+    return {std::move(reply), {}};
+}
+
+// Drives the authentication handshake until it has succeeded, the peer has
+// gone or the deadline has passed. (A blocking call made before the handshake
+// is done would wait for it without any time limit.)
+bool authenticate(DBusConnection* connection, const Deadline& deadline) {
+    while (!dbus_connection_get_is_authenticated(connection)) {
+        const auto timeout = deadline.remaining_ms();
+        if (!timeout || !dbus_connection_read_write(connection, *timeout) ||
+            !dbus_connection_get_is_connected(connection)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens a private connection, authenticates and says Hello to the bus
+// ourselves, so that every step is bounded by the deadline.
+Connection connect_session_bus(const Deadline& deadline) {
+    const auto address = session_bus_address();
+    if (!address) {
+        return nullptr;
+    }
+    BusError error;
+    Connection connection(dbus_connection_open_private(address->c_str(), error.get()));
+    if (!connection) {
+        return nullptr;
+    }
+    dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
+    if (!authenticate(connection.get(), deadline)) {
+        return nullptr;
+    }
+    const Message hello(
+        dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+    if (!hello || call(connection.get(), hello.get(), deadline).reply == nullptr) {
+        return nullptr;
+    }
+    return connection;
+}
+
+Message settings_call(const char* method) {
+    Message message(dbus_message_new_method_call(kPortalName, kPortalPath, kSettingsInterface, method));
+    if (!message) {
+        return nullptr;
+    }
+    const char* name_space = kAppearanceNamespace;
+    const char* key = kColorSchemeKey;
+    if (!dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &name_space, DBUS_TYPE_STRING, &key,
+                                  DBUS_TYPE_INVALID)) {
+        return nullptr;
+    }
+    return message;
+}
+
+// The 32-bit number inside the reply's variant (or variant of a variant).
+std::optional<std::uint32_t> color_scheme_of(DBusMessage* reply) {
+    DBusMessageIter iter;
+    if (!dbus_message_iter_init(reply, &iter)) {
+        return std::nullopt;
+    }
+    for (int depth = 0; depth < kMaxVariantDepth && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT;
+         ++depth) {
+        DBusMessageIter inner;
+        dbus_message_iter_recurse(&iter, &inner);
+        iter = inner;
+    }
+    if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_UINT32) {
+        return std::nullopt;
+    }
+    dbus_uint32_t value = 0;
+    dbus_message_iter_get_basic(&iter, &value);
+    return value;
+}
+
+// ReadOne answers with the value in one variant; portals older than it only
+// have Read, which wraps the value in a second variant.
+std::optional<std::uint32_t> read_color_scheme(DBusConnection* connection, const Deadline& deadline) {
+    for (const char* method : {"ReadOne", "Read"}) {
+        const Message message = settings_call(method);
+        if (!message) {
+            return std::nullopt;
+        }
+        const CallResult result = call(connection, message.get(), deadline);
+        if (result.reply) {
+            return color_scheme_of(result.reply.get());
+        }
+        if (result.error_name != DBUS_ERROR_UNKNOWN_METHOD) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+DesktopPreference desktop_preference() {
+    dbus_threads_init_default();
+    // libdbus would otherwise set the whole process to ignore SIGPIPE; it
+    // writes to its sockets without raising the signal anyway.
+    dbus_connection_set_change_sigpipe(FALSE);
+
+    const Deadline deadline(kBudget);
+    const Connection connection = connect_session_bus(deadline);
+    if (!connection) {
+        return DesktopPreference::Unspecified;
+    }
+    const auto scheme = read_color_scheme(connection.get(), deadline);
+    if (scheme == kPrefersDark) {
+        return DesktopPreference::Dark;
+    }
+    if (scheme == kPrefersLight) {
+        return DesktopPreference::Light;
+    }
+    return DesktopPreference::Unspecified;
+}
+
+}  // namespace tarvok

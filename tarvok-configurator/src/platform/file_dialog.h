@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvok {
+
+// One entry of a file dialog's filter list: a name and the extensions it
+// matches ("*" matches any name).
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+// A dialog for opening one existing file. No starting folder, proposed name
+// or owner window is given: the platform's defaults apply.
+struct OpenFileDialog {
+    std::optional<std::string> title;  // none: the dialog's own default title
+    std::vector<FileFilter> filters;   // in display order, the first one selected
+};
+
+// The dialog could not be shown, or it ended in a way that is neither a
+// choice nor a cancel.
+struct FileDialogError {
+    std::string message;
+};
+
+// The chosen path, or nothing when the user cancelled.
+using FileDialogResult = std::expected<std::optional<std::filesystem::path>, FileDialogError>;
+
+// Shows the platform's native dialog and waits until it is closed.
+FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog);
+
+// "*.enc" for the extension "enc"; several patterns separated by single spaces.
+std::string filter_patterns(const FileFilter& filter);
+// "TARvok Update (*.enc)": the name with its patterns in parentheses.
+std::string filter_description(const FileFilter& filter);
+
+#ifndef _WIN32
+
+// On Linux the dialog is a separate desktop program.
+enum class DialogProgram { Zenity, Kdialog };
+
+// The title the Linux dialog programs get when the dialog sets none.
+inline constexpr std::string_view DEFAULT_DIALOG_TITLE = "Open File";
+
+// kdialog first only under KDE with an X display named; zenity first otherwise.
+std::array<DialogProgram, 2> dialog_program_order(std::optional<std::string_view> xdg_current_desktop,
+                                                  std::optional<std::string_view> display);
+
+// The argument vectors (after the program name) of the two programs.
+std::vector<std::string> zenity_arguments(const OpenFileDialog& dialog);
+std::vector<std::string> kdialog_arguments(const OpenFileDialog& dialog);
+
+#endif
+
+}  // namespace tarvok

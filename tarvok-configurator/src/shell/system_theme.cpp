@@ -1,0 +1,15 @@
+#include "shell/system_theme.h"
+
+// The Windows build reads the app theme setting and watches its changes in
+// system_theme_win32.cpp instead.
+#ifndef _WIN32
+namespace tarvok {
+
+// The desktops of the Linux build give the window no light or dark setting
+// of its own: the default theme decides.
+std::optional<Theme> window_system_theme(SDL_Window* /*window*/) { return std::nullopt; }
+
+bool may_change_system_theme(const SDL_Event& event) { return event.type == SDL_SYSWMEVENT; }
+
+}  // namespace tarvok
+#endif  // _WIN32

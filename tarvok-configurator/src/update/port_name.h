@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvok {
+
+// The bytes of a path as the system holds them (UTF-8 on Windows).
+std::string path_bytes(const std::filesystem::path& path);
+
+// `bytes` as text: each sequence that is not valid UTF-8 (each maximal
+// invalid subpart) becomes the replacement character U+FFFD.
+std::string lossy_text(std::string_view bytes);
+
+// The port name the serial port is opened by: the path as text, invalid
+// UTF-8 replaced by U+FFFD.
+std::string port_name_text(const std::filesystem::path& port);
+
+// The port name as the log shows it: between double quotes; a quote or a
+// backslash is preceded by a backslash; NUL, tab, line feed and carriage
+// return are \0 \t \n \r; other control and invisible characters are
+// \u{..} with the lower-case hexadecimal code point; each byte that is not
+// part of valid UTF-8 is \x followed by two upper-case hexadecimal digits.
+std::string quoted_port_name(const std::filesystem::path& port);
+
+}  // namespace tarvok

@@ -1,0 +1,504 @@
+#include "update/run_update.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/message_channel.h"
+#include "shared/shared_state.h"
+#include "shared/worker_slot.h"
+#include "sim_device.h"
+#include "sim_script.h"
+
+namespace tarvok {
+
+// Readable failure output for the messages.
+void PrintTo(const Note& note, std::ostream* out) { *out << "Note(\"" << note.text << "\")"; }
+void PrintTo(const Warning& warning, std::ostream* out) { *out << "Warning(\"" << warning.text << "\")"; }
+void PrintTo(const ProgressUpdate& update, std::ostream* out) {
+    if (update.progress) {
+        *out << "Progress(" << update.progress->fraction << ", \"" << update.progress->text << "\")";
+    } else {
+        *out << "Progress(none)";
+    }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using Messages = std::vector<WorkerMessage>;
+
+// --- Expected texts -------------------------------------------------------
+
+const WorkerMessage kValid = Note{"Update seems valid."};
+const WorkerMessage kNoActivity =
+    Warning{"Didn't see any activity! Attempting update anyway (assuming bootloader is already waiting)..."};
+const WorkerMessage kBootloader = Note{"TARvok Bootloader is active. Announcing and starting update..."};
+const WorkerMessage kApp = Note{"TARvok App is likely running. Entering bootloader..."};
+const WorkerMessage kTransferring = Note{"Transferring..."};
+const WorkerMessage kBarRemoved = ProgressUpdate{std::nullopt};
+const WorkerMessage kSuccess = Note{"Updated successfully!"};
+
+WorkerMessage opened(const std::string& port) {
+    return Note{"Opened \"" + port + "\". Checking device state..."};
+}
+WorkerMessage progress(std::uint64_t sent, std::uint64_t total) {
+    return ProgressUpdate{Progress{static_cast<float>(sent) / static_cast<float>(total),
+                                   "Transferred " + std::to_string(sent * 100 / total) + "%"}};
+}
+WorkerMessage failure(const std::string& report) { return Warning{"Error: " + report}; }
+
+Messages concat(std::initializer_list<Messages> parts) {
+    Messages all;
+    for (const Messages& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// --- Expected wire bytes ----------------------------------------------------
+
+const Bytes kAnnounce = sim_bytes("TVOK\xff");
+const Bytes kEnterBootloader = sim_bytes("TVOK\x07");
+
+// A frame of `length` bytes: the two length bytes, then the data.
+Bytes frame_data(std::size_t length, std::uint8_t seed) {
+    Bytes data(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        data[i] = static_cast<std::uint8_t>(seed + i * 7);
+    }
+    return data;
+}
+Bytes on_wire(const Bytes& data) {
+    Bytes bytes{static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size() & 0xFF)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+Bytes concat_bytes(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// The update file text of `frames`: four hex digits of the length, then the data.
+std::string update_file_text(const std::vector<Bytes>& frames) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (const Bytes& frame : frames) {
+        const std::size_t n = frame.size();
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            text += digits[(n >> shift) & 0xF];
+        }
+        for (std::uint8_t byte : frame) {
+            text += digits[byte >> 4];
+            text += digits[byte & 0xF];
+        }
+    }
+    return text;
+}
+
+// --- The fixture ------------------------------------------------------------
+
+struct RunResult {
+    Messages messages;
+    std::string status;
+    Bytes received;
+};
+
+class RunUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("run_update_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path write_file(const std::string& contents) {
+        const std::filesystem::path path = dir_ / "firmware.enc";
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    // Runs one update on this thread and collects what it reported. The
+    // device's received bytes are taken once `expected_bytes` have arrived
+    // and the line has been quiet for a moment.
+    static RunResult run(const std::filesystem::path& port, const std::filesystem::path& file,
+                         SimDevice* device = nullptr, std::size_t expected_bytes = 0) {
+        MessageChannel channel = make_message_channel();
+        SharedStateHandle shared(SharedState{{}, "Initializing..."});
+        run_update(UpdateJob{std::move(channel.sender), port, file, shared, BAUD_RATE});
+        RunResult result;
+        while (auto message = channel.receiver.try_receive()) {
+            result.messages.push_back(std::move(*message));
+        }
+        result.status = read_shared(shared)->status;
+        EXPECT_EQ(shared.use_count(), 1) << "the worker kept its reference";
+        if (device != nullptr) {
+            device->wait_for_received(expected_bytes, 10s);
+            std::this_thread::sleep_for(50ms);
+            result.received = device->received();
+        }
+        return result;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// --- Whole updates against the simulated device ----------------------------
+
+struct DeviceCase {
+    const char* name;  // a test name: letters, digits and underscores
+    std::vector<std::size_t> frame_lengths;
+    SimScript script;
+    // Built from the port name, the frames' wire bytes and the total.
+    std::function<Messages(const std::string& port, std::uint64_t total)> messages;
+    std::string status;
+    // The bytes the device must have received, built from the frames' wire bytes.
+    std::function<Bytes(const std::vector<Bytes>& frames)> received;
+};
+
+Bytes all_frames(const std::vector<Bytes>& frames, std::size_t count = SIZE_MAX) {
+    Bytes bytes;
+    for (std::size_t k = 0; k < frames.size() && k < count; ++k) {
+        bytes.insert(bytes.end(), frames[k].begin(), frames[k].end());
+    }
+    return bytes;
+}
+
+std::vector<DeviceCase> device_cases() {
+    const std::vector<std::size_t> two{8, 18};
+    std::vector<DeviceCase> cases;
+    cases.push_back({"BootloaderWaitingFramesOf8And18Bytes", two,
+                     SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                                        {progress(0, 30), progress(10, 30)},
+                                        {kBarRemoved, kSuccess}});
+                     },
+                     "Updated!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames)});
+                     }});
+    cases.push_back({"FramesOf0And8And18Bytes",
+                     {0, 8, 18},
+                     SimScript::bootloader({SimReply::ok(), SimReply::ok(), SimReply::ok()}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                                        {progress(0, 32), progress(2, 32), progress(12, 32)},
+                                        {kBarRemoved, kSuccess}});
+                     },
+                     "Updated!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames)});
+                     }});
+    cases.push_back({"AnEmptyFrameAlone",
+                     {0},
+                     SimScript::bootloader({SimReply::ok()}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,         opened(port), kBootloader, kTransferring,
+                                         progress(0, 2), kBarRemoved,  kSuccess};
+                     },
+                     "Updated!",
+                     [](const auto&) {
+                         return concat_bytes({kAnnounce, Bytes{0, 0}});
+                     }});
+    cases.push_back({"EmptyUpdateFile",
+                     {},
+                     SimScript::bootloader({}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,        opened(port), kBootloader,
+                                         kTransferring, kBarRemoved,  kSuccess};
+                     },
+                     "Updated!",
+                     [](const auto&) { return kAnnounce; }});
+    cases.push_back(
+        {"ApplicationThatSwitchesToItsBootloader", two,
+         SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)),
+         [](const std::string& port, std::uint64_t) {
+             return concat({{kValid, opened(port), kApp, kBootloader, kTransferring},
+                            {progress(0, 30), progress(10, 30)},
+                            {kBarRemoved, kSuccess}});
+         },
+         "Updated!",
+         [](const auto& frames) {
+             return concat_bytes({kEnterBootloader, kAnnounce, all_frames(frames)});
+         }});
+    cases.push_back({"NoActivityFramesGoOutAtOnceWithoutCommand", two,
+                     SimScript().answer_frames({SimReply::ok(), SimReply::ok()}),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{kValid, opened(port), kNoActivity, kTransferring},
+                                        {progress(0, 30), progress(10, 30)},
+                                        {kBarRemoved, kSuccess}});
+                     },
+                     "Updated!", [](const auto& frames) { return all_frames(frames); }});
+    cases.push_back({"CrcError", two, SimScript::bootloader({SimReply::crc_error()}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,          opened(port),
+                                         kBootloader,     kTransferring,
+                                         progress(0, 30), failure("Target device responded with CRC Error!")};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames, 1)});
+                     }});
+    cases.push_back({"UnknownCode05OnTheSecondFrame", two,
+                     SimScript::bootloader({SimReply::ok(), SimReply::code_of(0x05)}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,
+                                         opened(port),
+                                         kBootloader,
+                                         kTransferring,
+                                         progress(0, 30),
+                                         progress(10, 30),
+                                         failure("Target device responded with unknown code (0x05)")};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames)});
+                     }});
+    cases.push_back({"UnknownCodeAB", two, SimScript::bootloader({SimReply::code_of(0xAB)}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{
+                             kValid,          opened(port),
+                             kBootloader,     kTransferring,
+                             progress(0, 30), failure("Target device responded with unknown code (0xab)")};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames, 1)});
+                     }});
+    cases.push_back({"AByteSentAfterTheAnnounce", two, SimScript::bootloader_with_extra_byte(0x11),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{
+                             kValid, opened(port), kBootloader, kTransferring,
+                             failure("Received bytes before writing frame 0. Firmware may be running!")};
+                     },
+                     "Update failed!", [](const auto&) { return kAnnounce; }});
+    cases.push_back({"AReplyAlreadyWaitingRightAfterAFrame", two,
+                     SimScript::bootloader({SimReply::ok(), SimReply::early_code()}, std::nullopt),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,
+                                         opened(port),
+                                         kBootloader,
+                                         kTransferring,
+                                         progress(0, 30),
+                                         progress(10, 30),
+                                         failure("More bytes are ready than expected after writing frame 1. "
+                                                 "Firmware may be running!")};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames)});
+                     }});
+    cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{
+                             kValid, opened(port),
+                             failure("Reading status byte, after header was received\n\nCaused by:\n"
+                                     "    Took too long!")};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
+    cases.push_back({"ApplicationThatNeverSwitches", two, SimScript::app_never_switching(0x01),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid,
+                                         opened(port),
+                                         kApp,
+                                         kApp,
+                                         kApp,
+                                         kApp,
+                                         kApp,
+                                         failure("TARvok App is still running after 5 requests to enter "
+                                                 "bootloader. Giving up.")};
+                     },
+                     "Update failed!",
+                     [](const auto&) {
+                         return concat_bytes({kEnterBootloader, kEnterBootloader, kEnterBootloader,
+                                              kEnterBootloader, kEnterBootloader});
+                     }});
+    return cases;
+}
+
+class AgainstTheSimulatedDevice : public RunUpdate, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(AgainstTheSimulatedDevice, MessagesStatusAndWireBytes) {
+    const DeviceCase& c = GetParam();
+    std::vector<Bytes> frames;
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < c.frame_lengths.size(); ++k) {
+        frames.push_back(frame_data(c.frame_lengths[k], static_cast<std::uint8_t>(0x30 + k)));
+        total += c.frame_lengths[k] + 2;
+    }
+    std::vector<Bytes> wire;
+    for (const Bytes& frame : frames) {
+        wire.push_back(on_wire(frame));
+    }
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(c.script);
+    const Bytes expected_bytes = c.received(wire);
+    const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size());
+    EXPECT_EQ(result.messages, c.messages(device.slave_path(), total));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.received, expected_bytes);
+    EXPECT_EQ(device.failure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheSimulatedDevice, ::testing::ValuesIn(device_cases()),
+                         [](const ::testing::TestParamInfo<DeviceCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(RunUpdate, NoReplyWithinThePortTimeOut) {
+    const std::vector<Bytes> frames{frame_data(8, 1)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(SimScript::bootloader({SimReply::none()}, std::nullopt).pause(10s));
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result = run(device.slave_path(), file, &device, kAnnounce.size() + 10);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_EQ(result.messages,
+              (Messages{kValid, opened(device.slave_path()), kBootloader, kTransferring, progress(0, 10),
+                        failure("Waiting for response from target\n\nCaused by:\n    Operation timed out")}));
+    EXPECT_EQ(result.status, "Update failed!");
+    EXPECT_EQ(result.received, concat_bytes({kAnnounce, on_wire(frames[0])}));
+}
+
+// The device goes away in the middle of the transfer: it takes frame 0,
+// answers it, takes part of frame 1 and hangs up. The bar of frame 1 stays.
+TEST_F(RunUpdate, HangUpMidTransfer) {
+    const std::vector<Bytes> frames{frame_data(8, 1), frame_data(8, 2)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(
+        SimScript::bootloader({SimReply::ok()}, std::nullopt).hang_up_after(kAnnounce.size() + 10 + 3));
+    const RunResult result = run(device.slave_path(), file);
+    ASSERT_EQ(result.messages.size(), 7U);
+    EXPECT_EQ(Messages(result.messages.begin(), result.messages.begin() + 6),
+              (Messages{kValid, opened(device.slave_path()), kBootloader, kTransferring, progress(0, 20),
+                        progress(10, 20)}));
+    const auto* report = std::get_if<Warning>(&result.messages.back());
+    ASSERT_NE(report, nullptr);
+    RecordProperty("report", report->text);
+    // The read of the reply meets the closed line: the end of the input or
+    // the terminal's input/output error, whichever the system reports first.
+    EXPECT_TRUE(
+        report->text ==
+            "Error: Waiting for response from target\n\nCaused by:\n    failed to fill whole buffer" ||
+        report->text ==
+            "Error: Waiting for response from target\n\nCaused by:\n    Input/output error (os error 5)")
+        << report->text;
+    EXPECT_EQ(result.status, "Update failed!");
+    const Bytes received = device.received();
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({kAnnounce, on_wire(frames[0])}));
+}
+
+// --- Failures before the line is used ---------------------------------------
+
+TEST_F(RunUpdate, PortThatDoesNotExist) {
+    const std::filesystem::path file = write_file(update_file_text({frame_data(8, 1)}));
+    const RunResult result = run(dir_ / "ttyUSB9", file);
+    const std::string quoted = "\"" + (dir_ / "ttyUSB9").string() + "\"";
+    EXPECT_EQ(
+        result.messages,
+        (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
+    EXPECT_EQ(result.status, "Update failed!");
+}
+
+TEST_F(RunUpdate, PortNameWithInvalidUtf8IsQuotedWithByteEscapes) {
+    const std::filesystem::path file = write_file("");
+    const std::filesystem::path port = dir_ / "tty\xff\"";
+    const RunResult result = run(port, file);
+    const std::string quoted = "\"" + dir_.string() + "/tty\\xFF\\\"\"";
+    EXPECT_EQ(
+        result.messages,
+        (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
+}
+
+struct FileCase {
+    const char* name;
+    std::optional<std::string> contents;  // none: the file does not exist
+    std::string report;
+};
+
+TEST_F(RunUpdate, BadUpdateFilePutsNoByteOnTheLine) {
+    const FileCase cases[] = {
+        {"missing file", std::nullopt,
+         "Opening update file\n\nCaused by:\n    No such file or directory (os error 2)"},
+        {"bad size digit", "0004aabbccdd00g1",
+         "Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame size\n"
+         "    1: Invalid character 'g' at position 2"},
+        {"bad data digit", "0002ABZZ",
+         "Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame data\n"
+         "    1: Invalid character 'Z' at position 2"},
+        {"cut-off data", "0002AB",
+         "Reading update file\n\nCaused by:\n    Expected to read 2 bytes of frame data, but was "
+         "not able to"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = c.contents ? write_file(*c.contents) : dir_ / "missing.enc";
+        SimDevice device(SimScript::bootloader());
+        const RunResult result = run(device.slave_path(), file);
+        EXPECT_EQ(result.messages, (Messages{failure(c.report)}));
+        EXPECT_EQ(result.status, "Update failed!");
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(device.host_set_up());  // the port was never opened
+        EXPECT_TRUE(device.received().empty());
+        std::filesystem::remove(file);
+    }
+}
+
+// --- As the GUI runs it -------------------------------------------------------
+
+// Started into the worker slot; the GUI thread drains the channel while the
+// worker runs. Once the slot is no longer busy, the final status, the whole
+// message sequence and the released references are all visible.
+TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
+    const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt));
+    SharedStateHandle shared(SharedState{{}, "Initializing..."});
+    MessageChannel channel = make_message_channel();
+    WorkerSlot slot;
+    ASSERT_TRUE(slot.start([job = UpdateJob{std::move(channel.sender), device.slave_path(), file, shared,
+                                            BAUD_RATE}]() mutable { run_update(std::move(job)); }));
+    Messages messages;
+    std::vector<std::string> statuses;  // as the frames saw them, without repeats
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (slot.busy() && std::chrono::steady_clock::now() < deadline) {
+        while (auto message = channel.receiver.try_receive()) {
+            messages.push_back(std::move(*message));
+        }
+        const std::string status = read_shared(shared)->status;
+        if (statuses.empty() || statuses.back() != status) {
+            statuses.push_back(status);
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(slot.busy());
+    EXPECT_EQ(shared.use_count(), 1);
+    statuses.push_back(read_shared(shared)->status);
+    EXPECT_EQ(statuses.back(), "Updated!");
+    EXPECT_TRUE(statuses.front() == "Initializing..." || statuses.front() == "Updating...")
+        << statuses.front();
+    while (auto message = channel.receiver.try_receive()) {
+        messages.push_back(std::move(*message));
+    }
+    EXPECT_EQ(channel.receiver.try_receive(), std::nullopt);  // disconnected, still installed
+    EXPECT_EQ(messages, concat({{kValid, opened(device.slave_path()), kBootloader, kTransferring},
+                                {progress(0, 30), progress(10, 30)},
+                                {kBarRemoved, kSuccess}}));
+}
+
+}  // namespace
+}  // namespace tarvok

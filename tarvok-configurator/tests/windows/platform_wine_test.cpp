@@ -1,0 +1,125 @@
+// The Windows platform layers under wine: the port listing over SetupDi
+// (wine has no devices of the setup class "Ports", so the listing succeeds
+// with none) and the desktop preference from the registry.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/device_search.h"
+#include "platform/desktop_preference.h"
+#include "platform/port_listing.h"
+#include "shared/shared_state.h"
+
+namespace tarvok {
+namespace {
+
+TEST(PortListingUnderWine, SucceedsWithNoPorts) {
+    const auto ports = list_ports();
+    ASSERT_TRUE(ports.has_value()) << ports.error().description();
+    EXPECT_TRUE(ports->empty()) << ports->size() << " ports, the first " << ports->front().port_name;
+}
+
+TEST(PortListingUnderWine, DeviceSearchPublishesTheEmptyList) {
+    SharedStateHandle shared(SharedState{{DeviceEntry{"COM99", "COM99", true}}, "Initializing..."});
+    search_devices(shared);
+    const SharedReadAccess state = read_shared(shared);
+    EXPECT_TRUE(state->devices.empty());
+    EXPECT_EQ(state->status, "Found 0 applicable serial devices (0 total)");
+}
+
+// --- The registry preference -------------------------------------------------
+
+constexpr const wchar_t* PERSONALIZE_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t* VALUE_NAME = L"AppsUseLightTheme";
+
+// A value of the registry: its type and raw bytes.
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+std::optional<RegistryValue> read_value() {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, PERSONALIZE_KEY, VALUE_NAME, RRF_RT_ANY, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    RegistryValue value{type, std::vector<BYTE>(size)};
+    if (RegGetValueW(HKEY_CURRENT_USER, PERSONALIZE_KEY, VALUE_NAME, RRF_RT_ANY, &type, value.data.data(), &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.data.resize(size);
+    return value;
+}
+
+void write_value(const RegistryValue& value) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, PERSONALIZE_KEY, VALUE_NAME, value.type, value.data.data(),
+                              static_cast<DWORD>(value.data.size())),
+              ERROR_SUCCESS);
+}
+
+void delete_value() {
+    const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, PERSONALIZE_KEY, VALUE_NAME);
+    ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << status;
+}
+
+RegistryValue dword(DWORD number) {
+    RegistryValue value{REG_DWORD, std::vector<BYTE>(sizeof number)};
+    std::memcpy(value.data.data(), &number, sizeof number);
+    return value;
+}
+
+RegistryValue of_type(DWORD type, std::vector<BYTE> data) { return RegistryValue{type, std::move(data)}; }
+
+// Puts the user's value back after each case.
+class RegistryPreference : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = read_value(); }
+    void TearDown() override {
+        if (saved_) {
+            write_value(*saved_);
+        } else {
+            delete_value();
+        }
+    }
+
+private:
+    std::optional<RegistryValue> saved_;
+};
+
+struct PreferenceCase {
+    const char* what;
+    std::optional<RegistryValue> value;  // none: the value is missing
+    DesktopPreference expected;
+};
+
+TEST_F(RegistryPreference, ReadsTheAppMode) {
+    const std::vector<PreferenceCase> cases{
+        {"0: dark", dword(0), DesktopPreference::Dark},
+        {"1: light", dword(1), DesktopPreference::Light},
+        {"any other number: light", dword(2), DesktopPreference::Light},
+        {"missing: light", std::nullopt, DesktopPreference::Light},
+        {"a text \"0\": light", of_type(REG_SZ, {'0', 0, 0, 0}), DesktopPreference::Light},
+        {"a 64-bit 0: light", of_type(REG_QWORD, std::vector<BYTE>(8, 0)), DesktopPreference::Light},
+        {"four zero bytes of binary: light", of_type(REG_BINARY, std::vector<BYTE>(4, 0)), DesktopPreference::Light},
+    };
+    for (const PreferenceCase& c : cases) {
+        if (c.value) {
+            write_value(*c.value);
+        } else {
+            delete_value();
+        }
+        EXPECT_EQ(desktop_preference(), c.expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tarvok

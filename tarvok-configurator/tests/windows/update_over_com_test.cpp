@@ -1,0 +1,146 @@
+// The Windows serial port and the update worker under wine, against the
+// simulated devices that wine_sim_device plays on the Linux side: wine maps
+// COM7 and COM8 to its pseudo-terminals (scripts/test-windows.sh sets that
+// up). The device side checks every byte it received; this side checks what
+// the worker reported.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "serial_port.h"
+#include "shared/message_channel.h"
+#include "shared/shared_state.h"
+#include "update/run_update.h"
+#include "wine_link_cases.h"
+
+// Last: <windows.h> defines STATUS_TIMEOUT, a name of the device link, as a macro.
+#include <windows.h>
+
+namespace tarvok {
+
+void PrintTo(const Note& note, std::ostream* out) { *out << "Note(\"" << note.text << "\")"; }
+void PrintTo(const Warning& warning, std::ostream* out) { *out << "Warning(\"" << warning.text << "\")"; }
+void PrintTo(const ProgressUpdate& update, std::ostream* out) {
+    if (update.progress) {
+        *out << "Progress(" << update.progress->fraction << ", \"" << update.progress->text << "\")";
+    } else {
+        *out << "Progress(none)";
+    }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Messages = std::vector<WorkerMessage>;
+
+const WorkerMessage kValid = Note{"Update seems valid."};
+const WorkerMessage kApp = Note{"TARvok App is likely running. Entering bootloader..."};
+const WorkerMessage kBootloader = Note{"TARvok Bootloader is active. Announcing and starting update..."};
+const WorkerMessage kTransferring = Note{"Transferring..."};
+const WorkerMessage kBarRemoved = ProgressUpdate{std::nullopt};
+const WorkerMessage kSuccess = Note{"Updated successfully!"};
+
+WorkerMessage opened(std::string_view port) {
+    return Note{"Opened \"" + std::string(port) + "\". Checking device state..."};
+}
+
+// The bar before frame `index`: the wire bytes of the frames before it.
+WorkerMessage progress_before(std::size_t index) {
+    std::uint64_t sent = 0;
+    for (std::size_t k = 0; k < index; ++k) {
+        sent += wine_link::FRAME_LENGTHS[k] + 2;
+    }
+    const std::uint64_t total = wine_link::total_wire_bytes();
+    return ProgressUpdate{Progress{static_cast<float>(sent) / static_cast<float>(total),
+                                   "Transferred " + std::to_string(sent * 100 / total) + "%"}};
+}
+
+struct RunResult {
+    Messages messages;
+    std::string status;
+    std::chrono::steady_clock::duration took{};
+};
+
+class UpdateOverCom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tarvok_update_over_com_" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(dir_);
+        firmware_ = dir_ / "firmware.enc";
+        std::ofstream(firmware_, std::ios::binary) << wine_link::update_file_text();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // One update on this thread, as the worker thread runs it.
+    [[nodiscard]] RunResult run(std::string_view port) const {
+        MessageChannel channel = make_message_channel();
+        SharedStateHandle shared(SharedState{{}, "Initializing..."});
+        const auto started = std::chrono::steady_clock::now();
+        run_update(UpdateJob{std::move(channel.sender), std::filesystem::path(std::string(port)), firmware_, shared,
+                             BAUD_RATE});
+        RunResult result;
+        result.took = std::chrono::steady_clock::now() - started;
+        while (auto message = channel.receiver.try_receive()) {
+            result.messages.push_back(std::move(*message));
+        }
+        result.status = read_shared(shared)->status;
+        return result;
+    }
+
+    std::filesystem::path dir_;
+    std::filesystem::path firmware_;
+};
+
+TEST_F(UpdateOverCom, RunningApplicationIsSwitchedAndTakesEveryFrame) {
+    const RunResult result = run(wine_link::SWITCHING_APP_PORT);
+    Messages expected{kValid, opened(wine_link::SWITCHING_APP_PORT), kApp, kBootloader, kTransferring};
+    for (std::size_t k = 0; k < wine_link::FRAME_LENGTHS.size(); ++k) {
+        expected.push_back(progress_before(k));
+    }
+    expected.push_back(kBarRemoved);
+    expected.push_back(kSuccess);
+    EXPECT_EQ(result.messages, expected);
+    EXPECT_EQ(result.status, "Updated!");
+}
+
+// The reply to the second frame never comes: the read gives up after the
+// port time-out of 3 s with the text the Linux build shows as well.
+TEST_F(UpdateOverCom, SilentBootloaderRunsIntoThePortTimeOut) {
+    const RunResult result = run(wine_link::SILENT_BOOTLOADER_PORT);
+    EXPECT_EQ(result.messages,
+              (Messages{kValid, opened(wine_link::SILENT_BOOTLOADER_PORT), kBootloader, kTransferring,
+                        progress_before(0), progress_before(1),
+                        Warning{"Error: Waiting for response from target\n\nCaused by:\n    Operation timed out"}}));
+    EXPECT_EQ(result.status, "Update failed!");
+    // The time-out is counted by the port; allow for a coarse system clock.
+    EXPECT_GE(result.took, 2900ms);
+    EXPECT_LT(result.took, 60s);
+}
+
+// A COM port that does not exist: the open fails with the system's text,
+// as a port that is not there.
+TEST_F(UpdateOverCom, PortThatDoesNotExist) {
+    auto port = open_serial_port("COM42", SerialSettings{});
+    ASSERT_FALSE(port.has_value());
+    EXPECT_EQ(port.error().kind(), SerialPortError::Kind::NoDevice) << port.error().debug_text();
+    EXPECT_TRUE(port.error().description() == os_error_description(ERROR_FILE_NOT_FOUND) ||
+                port.error().description() == os_error_description(ERROR_PATH_NOT_FOUND))
+        << port.error().description();
+
+    const RunResult result = run("COM42");
+    ASSERT_EQ(result.messages.size(), 2U);
+    EXPECT_EQ(result.messages[0], kValid);
+    EXPECT_EQ(result.messages[1],
+              WorkerMessage(Warning{"Error: Opening \"COM42\"\n\nCaused by:\n    " + port.error().description()}));
+    EXPECT_EQ(result.status, "Update failed!");
+}
+
+}  // namespace
+}  // namespace tarvok
