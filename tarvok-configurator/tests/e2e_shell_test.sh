@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the window shell under Xvfb, with its own small driver
 # program (e2e_shell_driver.cpp): window identity, frames only from input, the
-# frame cap under a repaint loop, keys and clicks reaching Dear ImGui, and
-# closing the window.
+# frame cap under a repaint loop, keys and clicks reaching Dear ImGui, closing
+# the window, and the start-up failure without a display.
 #   e2e_shell_test.sh <path of e2e_shell_driver>
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_xvfb.sh"
@@ -84,5 +84,11 @@ note "repaint loop: $rate frames per second"
 wmctrl -c "$title"
 wait_for_exit "$pid" 60
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the repainting window: $(cat "$E2E_TMP/repaint.err")"
+
+# --- No display: the shell fails to start, "Error: " and exit status 1 ------------
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$driver" >"$E2E_TMP/nodisplay.out" 2>"$E2E_TMP/nodisplay.err" || status=$?
+[ "$status" = 1 ] || fail "without a display the driver ended with status $status"
+grep -q '^Error: ShellError' "$E2E_TMP/nodisplay.err" || fail "no error report: $(cat "$E2E_TMP/nodisplay.err")"
 
 echo "PASS"

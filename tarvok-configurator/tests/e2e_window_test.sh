@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the real program under Xvfb: the window's title, class,
 # icon and minimum size, a screenshot that shows something, the dark and the
-# light style, and exit status 0 when the window is closed.
+# light style, a link opened through the desktop's URL opener, the hidden key
+# sequence typed on the keyboard, and exit status 0 when the window is closed.
 #   e2e_window_test.sh <path of tarvok-configurator>
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_xvfb.sh"
@@ -9,6 +10,47 @@ source "$here/e2e_xvfb.sh"
 program=${1:?usage: e2e_window_test.sh <tarvok-configurator>}
 title="TARvok Configurator - 0.1.0-17352"
 start_x
+
+# The desktop's URL opener is a stand-in that notes the address it is given.
+mkdir -p "$E2E_TMP/bin"
+printf '#!/bin/sh\necho "$1" >>"%s/opened-urls"\n' "$E2E_TMP" >"$E2E_TMP/bin/xdg-open"
+chmod +x "$E2E_TMP/bin/xdg-open"
+export PATH="$E2E_TMP/bin:$PATH"
+
+# A click on the maker's logo at the right end of the menu bar opens the
+# home page through the URL opener.
+check_logo_link() {
+    local id=$1 i
+    xdotool mousemove --window "$id" 340 10
+    sleep 0.5
+    xdotool click 1
+    for i in $(seq 1 100); do
+        [ -s "$E2E_TMP/opened-urls" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_TMP/opened-urls" ] || fail "a click on the logo opened no URL"
+    note "logo click opened: $(cat "$E2E_TMP/opened-urls")"
+    grep -q '^https\?://' "$E2E_TMP/opened-urls" || fail "the logo opened '$(cat "$E2E_TMP/opened-urls")'"
+    # Move the pointer away so that no hover look stays in later screenshots.
+    xdotool mousemove --window "$id" 200 300
+    sleep 0.5
+}
+
+# The hidden key sequence, typed on the keyboard, opens the Debugging window:
+# the window's picture changes.
+check_debugging_keys() {
+    local id=$1
+    window_screenshot "$id" "$E2E_TMP/before-keys.png"
+    xdotool windowactivate --sync "$id"
+    sleep 0.3
+    xdotool key --delay 40 t g b y h n u j m k
+    sleep 1.5
+    window_screenshot "$id" "$E2E_TMP/after-keys.png"
+    local changed
+    changed=$(/usr/bin/compare -metric AE "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png" null: 2>&1 || true)
+    note "key sequence changed $changed pixels"
+    [ "${changed%%.*}" -gt 2000 ] || fail "the key sequence did not open a window ($changed pixels changed)"
+}
 
 # run_and_close THEME: starts the program with APP_THEME=THEME, checks its
 # window, leaves a screenshot in $E2E_TMP/THEME.png and closes the window.
@@ -33,6 +75,11 @@ run_and_close() {
     colours=$(colour_count "$E2E_TMP/$theme.png")
     note "$theme: screenshot $colours colours, brightness $(mean_brightness "$E2E_TMP/$theme.png")"
     [ "$colours" -gt 50 ] || fail "the $theme window looks blank ($colours colours)"
+
+    if [ "$theme" = dark ]; then
+        check_logo_link "$id"
+        check_debugging_keys "$id"
+    fi
 
     wmctrl -c "$title"
     wait_for_exit "$pid" 60

@@ -34,11 +34,13 @@ private:
 // the chosen mode already applied.
 class CreateAppTest : public ::testing::Test {
 protected:
-    CreateAppTest() : imgui_(ImGui::CreateContext()), ctx_(imgui_, &textures_) {}
+    CreateAppTest() : imgui_(ImGui::CreateContext()), gui_(std::make_unique<GuiContext>(imgui_, &textures_)) {}
     ~CreateAppTest() override {
         if (app_) {
             wait_until_idle();
         }
+        app_.reset();
+        gui_.reset();  // before the Dear ImGui context it works on
         ImGui::DestroyContext(imgui_);
     }
 
@@ -60,7 +62,8 @@ protected:
 
     ImGuiContext* imgui_;
     StandInTextures textures_;
-    GuiContext ctx_;
+    std::unique_ptr<GuiContext> gui_;
+    GuiContext& ctx_ = *gui_;
     std::unique_ptr<ConfiguratorApp> app_;
 };
 

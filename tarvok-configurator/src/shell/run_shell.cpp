@@ -65,6 +65,17 @@ void set_hints() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
+// Mesa's software renderer (llvmpipe: virtual machines, remote desktops,
+// Xvfb) starts one rasterizer thread per core and keeps them all in step in
+// every frame; for a window this small that costs more than it gains (a
+// third of the processor time of a spinner's frames). Two threads, unless
+// the user chose otherwise. Hardware drivers do not read the variable.
+void tune_software_renderer() {
+#if !defined(_WIN32)
+    SDL_setenv("LP_NUM_THREADS", "2", 0);
+#endif
+}
+
 struct SdlSession {
     SdlSession() = default;
     ~SdlSession() { SDL_Quit(); }
@@ -423,6 +434,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
     SDL_SetMainReady();
     set_app_id(options.app_id);
     set_hints();
+    tune_software_renderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         return std::unexpected(sdl_error("Starting SDL's video subsystem"));
     }
