@@ -78,7 +78,8 @@ cpu_after=$(cpu_ticks "$pid")
 xvfb_after=$(cpu_ticks "$xvfb_pid")
 frames_after=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
 echo "repaint loop over 10 s: $(((cpu_after - cpu_before) * 10 / ticks)) % of one core" \
-    "(Xvfb $(((xvfb_after - xvfb_before) * 10 / ticks)) %), $(((frames_after - frames_before) / 10)) frames per second"
+    "(Xvfb $(((xvfb_after - xvfb_before) * 10 / ticks)) %)," \
+    "$(((frames_after - frames_before) / 10)) frames per second"
 echo "shell driver resident memory: $(awk '/VmRSS/ {print $2 " " $3}' "/proc/$pid/status")"
 wmctrl -c "TARvok Shell Driver"
 wait_for_exit "$pid" 30

@@ -41,7 +41,8 @@ struct Counters {
 };
 
 std::string describe(const Counters& counters) {
-    return "frames=" + std::to_string(counters.frames) + " key_presses=" + std::to_string(counters.key_presses) +
+    return "frames=" + std::to_string(counters.frames) +
+           " key_presses=" + std::to_string(counters.key_presses) +
            " imgui_key_presses=" + std::to_string(counters.imgui_key_presses) +
            " clicks=" + std::to_string(counters.clicks) + " dark=" + (counters.dark ? "1" : "0");
 }
@@ -52,7 +53,8 @@ public:
 
     void key_sequence_hook(GuiContext& /*ctx*/, const RawInput& input) override {
         for (const RawEvent& event : input.events) {
-            if (const auto* key = std::get_if<KeyEvent>(&event); key != nullptr && key->pressed && !key->repeat) {
+            if (const auto* key = std::get_if<KeyEvent>(&event);
+                key != nullptr && key->pressed && !key->repeat) {
                 ++counters_.key_presses;
             }
         }
@@ -77,15 +79,18 @@ public:
         if (ImGui::Button("Click me", ImVec2(-1.0F, 120.0F))) {
             ++counters_.clicks;
         }
-        const char* logo = ctx.visuals().dark_mode ? LOGO_WHITE_IMAGE_URI.data() : LOGO_BLACK_IMAGE_URI.data();
+        const char* logo =
+            ctx.visuals().dark_mode ? LOGO_WHITE_IMAGE_URI.data() : LOGO_BLACK_IMAGE_URI.data();
         for (const char* uri : {DEVICE_IMAGE_URI.data(), logo}) {
             if (const LoadedImage* image = ctx.image(uri)) {
                 const float width = ImGui::GetContentRegionAvail().x;
-                const float height = width * static_cast<float>(image->height) / static_cast<float>(image->width);
+                const float height =
+                    width * static_cast<float>(image->height) / static_cast<float>(image->width);
                 ImGui::Image(image->texture, ImVec2(width, height));
             }
         }
-        ImGui::Text("frames %ld  keys %ld  clicks %ld", counters_.frames, counters_.key_presses, counters_.clicks);
+        ImGui::Text("frames %ld  keys %ld  clicks %ld", counters_.frames, counters_.key_presses,
+                    counters_.clicks);
         ImGui::End();
         if (options_.repaint) {
             ctx.request_repaint();
@@ -136,12 +141,13 @@ int run(int argc, char** argv) {
     options.default_theme = driver.dark ? Theme::Dark : Theme::Light;
 
     Counters counters;
-    const auto result = run_shell("TARvok Shell Driver", options, [&](GuiContext& ctx) -> std::unique_ptr<ShellApp> {
-        ctx.install_png_loader();
-        ctx.set_text_size(TextStyle::Body, 15.0F);
-        ctx.set_text_size(TextStyle::Heading, 18.0F);
-        return std::make_unique<DriverApp>(driver, counters);
-    });
+    const auto result =
+        run_shell("TARvok Shell Driver", options, [&](GuiContext& ctx) -> std::unique_ptr<ShellApp> {
+            ctx.install_png_loader();
+            ctx.set_text_size(TextStyle::Body, 15.0F);
+            ctx.set_text_size(TextStyle::Heading, 18.0F);
+            return std::make_unique<DriverApp>(driver, counters);
+        });
     if (!result) {
         std::fprintf(stderr, "Error: %s\n", result.error().debug_text().c_str());
         return 1;

@@ -83,12 +83,14 @@ note "repaint loop: $rate frames per second"
 
 wmctrl -c "$title"
 wait_for_exit "$pid" 60
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the repainting window: $(cat "$E2E_TMP/repaint.err")"
+[ "$EXIT_STATUS" = 0 ] ||
+    fail "exit status $EXIT_STATUS after closing the repainting window: $(cat "$E2E_TMP/repaint.err")"
 
 # --- No display: the shell fails to start, "Error: " and exit status 1 ------------
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$driver" >"$E2E_TMP/nodisplay.out" 2>"$E2E_TMP/nodisplay.err" || status=$?
 [ "$status" = 1 ] || fail "without a display the driver ended with status $status"
-grep -q '^Error: ShellError' "$E2E_TMP/nodisplay.err" || fail "no error report: $(cat "$E2E_TMP/nodisplay.err")"
+grep -q '^Error: ShellError' "$E2E_TMP/nodisplay.err" ||
+    fail "no error report: $(cat "$E2E_TMP/nodisplay.err")"
 
 echo "PASS"

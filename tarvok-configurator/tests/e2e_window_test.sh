@@ -47,7 +47,8 @@ check_debugging_keys() {
     sleep 1.5
     window_screenshot "$id" "$E2E_TMP/after-keys.png"
     local changed
-    changed=$(/usr/bin/compare -metric AE "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png" null: 2>&1 || true)
+    changed=$(/usr/bin/compare -metric AE "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png" null: 2>&1 ||
+        true)
     note "key sequence changed $changed pixels"
     [ "${changed%%.*}" -gt 2000 ] || fail "the key sequence did not open a window ($changed pixels changed)"
 }
@@ -83,7 +84,8 @@ run_and_close() {
 
     wmctrl -c "$title"
     wait_for_exit "$pid" 60
-    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after closing the window: $(cat "$E2E_TMP/$theme.err")"
+    [ "$EXIT_STATUS" = 0 ] ||
+        fail "exit status $EXIT_STATUS after closing the window: $(cat "$E2E_TMP/$theme.err")"
     # The program writes nothing on a normal run.
     [ ! -s "$E2E_TMP/$theme.err" ] || fail "unexpected output on standard error: $(cat "$E2E_TMP/$theme.err")"
 }

@@ -166,6 +166,16 @@ TEST_F(DebuggingWindowTest, SettingsMemoryAndInspectionDraw) {
     harness_.frames(app_, 2);
     EXPECT_FALSE(harness_.has_item("Reset widget states"));
     EXPECT_FALSE(shown("Draw calls: "));
+
+    // Forgetting the window settings leaves everything running.
+    open_section("Memory");
+    ASSERT_TRUE(harness_.click(app_, "Forget window settings", in_window(kWindow)));
+    harness_.frames(app_, 2);
+    EXPECT_TRUE(shown("Window settings entries: "));
+    ASSERT_TRUE(harness_.click(app_, "Reset all", in_window(kWindow)));
+    harness_.frames(app_, 2);
+    EXPECT_TRUE(harness_.window_shown(kWindow));
+    EXPECT_FALSE(harness_.has_item("Reset all"));
 }
 
 TEST_F(DebuggingWindowTest, CountdownButtonIsDisabledWhileAWorkerRuns) {

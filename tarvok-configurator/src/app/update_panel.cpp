@@ -40,19 +40,16 @@ void draw_device_preview(ConfiguratorApp& app, GuiContext& ctx) {
 }
 
 // Scrolls the log by dragging its content with the primary button, as well
-// as with the wheel and the scroll bar.
+// as with the wheel and the scroll bar. A press on the area (not on its
+// scroll bar) makes Dear ImGui hold the area's own move identity; the panel
+// itself does not move, so the drag scrolls instead.
 void drag_to_scroll() {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!ImGui::IsWindowHovered() || ImGui::IsAnyItemActive() || !ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (ImGui::GetActiveID() == 0 || ImGui::GetActiveID() != window->MoveId ||
+        !ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
         return;
     }
-    const ImVec2 start = io.MouseClickedPos[ImGuiMouseButton_Left];
-    const ImVec2 min = ImGui::GetWindowPos();
-    const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
-    if (start.x < min.x || start.y < min.y || start.x >= max.x || start.y >= max.y) {
-        return;
-    }
-    ImGui::SetScrollY(ImGui::GetScrollY() - io.MouseDelta.y);
+    ImGui::SetScrollY(ImGui::GetScrollY() - ImGui::GetIO().MouseDelta.y);
 }
 
 }  // namespace
@@ -207,6 +204,8 @@ void progress_bar(GuiContext& ctx, const Progress& progress) {
     }
 }
 
+namespace {
+
 // A one-line log text that lies wholly outside the visible part of the area
 // takes its place in the layout without being drawn. Measuring it unbroken is
 // much cheaper than the word-wrap measure, and a text that fits the width
@@ -228,6 +227,8 @@ bool place_hidden_line(std::string_view text) {
     ImGui::ItemSize(ImVec2(width, height), 0.0F);
     return true;
 }
+
+}  // namespace
 
 void draw_log_area(GuiContext& ctx, const UpdateLog& update_log) {
     for (const LogLine& line : update_log.lines) {

@@ -293,6 +293,65 @@ TEST_F(UpdatePanelTest, ProgressBarSpansTheAreaWithTheWorkersText) {
     EXPECT_FLOAT_EQ(narrow_bar->item.max.x - narrow_bar->item.min.x, 96.0F);
 }
 
+TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
+    // Short lines, lines that wrap and reports of several lines, far more
+    // than fit: the lines out of sight still take their exact place.
+    const std::string long_line(300, 'x');
+    for (int i = 0; i < 300; ++i) {
+        std::string text = "Line " + std::to_string(i);
+        if (i % 7 == 3) {
+            text += " " + long_line + " words to break " + long_line;
+        } else if (i % 11 == 5) {
+            text += "\n\nCaused by:\n    something";
+        }
+        app_.update_log.lines.push_back({text, std::nullopt});
+    }
+    app_.update_log.progress = Progress{0.5F, "half"};
+    harness_.frames(app_, 3);
+
+    ImGui::SetCurrentContext(harness_.imgui());
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* window : harness_.imgui()->Windows) {
+        if (std::string_view(window->Name).starts_with(std::string(kPanel) + "/" + LOG_AREA_ID + "_")) {
+            area = window;
+        }
+    }
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->ScrollbarY);
+    const float wrap_width = area->WorkRect.GetWidth();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float expected = 0.0F;
+    for (const LogLine& line : app_.update_log.lines) {
+        expected += ImGui::CalcTextSize(line.text.c_str(), nullptr, false, wrap_width).y + style.ItemSpacing.y;
+    }
+    expected += ImGui::GetFrameHeight();
+    EXPECT_NEAR(area->ContentSize.y, expected, 0.5F);
+
+    // At the top the first lines are drawn, the last ones not.
+    auto texts = log_texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Line 0");
+    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+
+    // Dragging the content upwards scrolls down by as much.
+    const Vec2 from{area->Pos.x + 100.0F, area->Pos.y + 150.0F};
+    harness_.drag(app_, from, {from.x, from.y - 60.0F});
+    EXPECT_NEAR(area->Scroll.y, 60.0F, 1.0F);
+
+    // Scrolled to the end: the last line and the bar are on screen, and the
+    // offset stays where it was put.
+    area->Scroll.y = area->ScrollMax.y;
+    harness_.frames(app_, 2);
+    texts = log_texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), app_.update_log.lines.back().text);
+    EXPECT_NE(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+    app_.update_log.lines.push_back({"one more", std::nullopt});
+    const float offset = area->Scroll.y;
+    harness_.frames(app_, 2);
+    EXPECT_FLOAT_EQ(area->Scroll.y, offset);
+}
+
 TEST(ProgressFill, FractionIsLimitedAndTheFillIsAtLeastAsWideAsHigh) {
     struct Case {
         float fraction;

@@ -26,7 +26,7 @@ constexpr ImWchar TEXT_RANGES[] = {
 };
 // Symbols merged in from Symbola: the style chooser's sun and crescent moon.
 constexpr ImWchar SYMBOL_RANGES[] = {
-    0x2600, 0x2600,    // BLACK SUN WITH RAYS
+    0x2600,  0x2600,   // BLACK SUN WITH RAYS
     0x1F319, 0x1F319,  // CRESCENT MOON
     0,
 };
@@ -44,13 +44,14 @@ ImFont* add_font(ImFontAtlas& atlas, EmbeddedFont family, float size) {
     // Dear ImGui takes a mutable pointer but only reads the data when it does
     // not own it.
     void* bytes = const_cast<std::uint8_t*>(data.data());
-    ImFont* font = atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.size()), size, &config, TEXT_RANGES);
+    ImFont* font =
+        atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.size()), size, &config, TEXT_RANGES);
 
     ImFontConfig symbols = config;
     symbols.MergeMode = true;
     const std::span<const std::uint8_t> symbol_data = embedded_font(EmbeddedFont::Symbols);
-    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(symbol_data.data()), static_cast<int>(symbol_data.size()),
-                               size, &symbols, SYMBOL_RANGES);
+    atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(symbol_data.data()),
+                               static_cast<int>(symbol_data.size()), size, &symbols, SYMBOL_RANGES);
     return font;
 }
 
@@ -65,7 +66,8 @@ FontSet build_font_atlas(ImFontAtlas& atlas, const std::array<float, 5>& sizes) 
     constexpr TextStyle order[] = {TextStyle::Body, TextStyle::Button, TextStyle::Small, TextStyle::Heading,
                                    TextStyle::Monospace};
     for (const TextStyle style : order) {
-        const EmbeddedFont family = style == TextStyle::Monospace ? EmbeddedFont::SansMono : EmbeddedFont::Sans;
+        const EmbeddedFont family =
+            style == TextStyle::Monospace ? EmbeddedFont::SansMono : EmbeddedFont::Sans;
         const float size = sizes[index(style)];
         ImFont* shared = nullptr;
         for (const TextStyle earlier : order) {

@@ -1,8 +1,8 @@
 #include "gui/gui_context.h"
 
 #include <cstddef>
-#include <memory>
 #include <future>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -129,7 +129,8 @@ ImFont* GuiContext::font(TextStyle style, bool italic) const {
     const FontSet& set = fonts_->set;
     // The italic font is built at the body size; it serves every style of
     // that size (body and button), the others keep their upright font.
-    if (italic && set.italic != nullptr && text_size(style) == set.italic_size && style != TextStyle::Monospace) {
+    if (italic && set.italic != nullptr && text_size(style) == set.italic_size &&
+        style != TextStyle::Monospace) {
         return set.italic;
     }
     return set.regular.at(index(style));
@@ -220,6 +221,8 @@ void GuiContext::open_url(std::string url, bool new_tab) {
     open_url_requests_.push_back(OpenUrlRequest{std::move(url), new_tab});
 }
 
-std::vector<OpenUrlRequest> GuiContext::take_open_url_requests() { return std::exchange(open_url_requests_, {}); }
+std::vector<OpenUrlRequest> GuiContext::take_open_url_requests() {
+    return std::exchange(open_url_requests_, {});
+}
 
 }  // namespace tarvok

@@ -33,7 +33,8 @@ public:
 
 class GuiContextTest : public ::testing::Test {
 protected:
-    GuiContextTest() : imgui_(ImGui::CreateContext()), ctx_(std::make_unique<GuiContext>(imgui_, &textures_)) {
+    GuiContextTest()
+        : imgui_(ImGui::CreateContext()), ctx_(std::make_unique<GuiContext>(imgui_, &textures_)) {
         ImGui::GetIO().IniFilename = nullptr;
     }
     ~GuiContextTest() override {
@@ -66,7 +67,8 @@ TEST_F(GuiContextTest, SetVisualsKeepsTheRecordAndWritesImGuiStyle) {
     for (int i = 0; i < ImGuiCol_COUNT; ++i) {
         const ImVec4 got = imgui_->Style.Colors[i];
         const ImVec4 want = expected.Colors[i];
-        EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w) << "colour " << i;
+        EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w)
+            << "colour " << i;
     }
     EXPECT_EQ(imgui_->Style.WindowRounding, expected.WindowRounding);
 
@@ -107,8 +109,8 @@ TEST_F(GuiContextTest, FontsHaveTheStyleSizesAndTheSymbolsTheProgramShows) {
         ImFont* font = ctx_->font(style);
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->FontSize, size);
-        for (const ImWchar c : {ImWchar{'A'}, ImWchar{0xE9}, ImWchar{0x2026}, ImWchar{0xFFFD}, ImWchar{0x2600},
-                                ImWchar{0x1F319}}) {
+        for (const ImWchar c : {ImWchar{'A'}, ImWchar{0xE9}, ImWchar{0x2026}, ImWchar{0xFFFD},
+                                ImWchar{0x2600}, ImWchar{0x1F319}}) {
             EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "U+" << std::hex << c;
         }
     }
@@ -176,7 +178,8 @@ TEST_F(GuiContextTest, RequestsAreTakenOnce) {
 
     ctx_->open_url("https://example.com/", true);
     ctx_->open_url("mailto:someone@example.com", false);
-    const std::vector<OpenUrlRequest> expected{{"https://example.com/", true}, {"mailto:someone@example.com", false}};
+    const std::vector<OpenUrlRequest> expected{{"https://example.com/", true},
+                                               {"mailto:someone@example.com", false}};
     EXPECT_EQ(ctx_->take_open_url_requests(), expected);
     EXPECT_TRUE(ctx_->take_open_url_requests().empty());
 

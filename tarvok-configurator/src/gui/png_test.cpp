@@ -72,7 +72,8 @@ TEST(DecodePng, RejectsDataThatIsNoPng) {
     const std::vector<std::uint8_t> cut_in_data(GRAY_2X1.begin(), GRAY_2X1.begin() + 45);
     std::vector<std::uint8_t> bad_header(GRAY_2X1.begin(), GRAY_2X1.end());
     bad_header[12] = 'X';  // "IHDR" becomes "XHDR"
-    const std::vector<std::uint8_t>* cases[] = {&empty, &text, &jpeg, &signature_only, &cut_in_data, &bad_header};
+    const std::vector<std::uint8_t>* cases[] = {&empty,          &text,        &jpeg,
+                                                &signature_only, &cut_in_data, &bad_header};
     for (const auto* data : cases) {
         const auto image = decode_png(*data);
         ASSERT_FALSE(image.has_value()) << "decoded " << data->size() << " bytes";

@@ -48,19 +48,17 @@ std::optional<std::span<const std::uint8_t>> embedded_image(std::string_view uri
     return std::nullopt;
 }
 
-std::span<const std::uint8_t> app_icon_png() { return bytes(embedded::image_app_icon, embedded::image_app_icon_size); }
+std::span<const std::uint8_t> app_icon_png() {
+    return bytes(embedded::image_app_icon, embedded::image_app_icon_size);
+}
 
 std::span<const std::uint8_t> embedded_font(EmbeddedFont font) {
     using namespace embedded;
     switch (font) {
-    case EmbeddedFont::Sans:
-        return bytes(font_sans, font_sans_size);
-    case EmbeddedFont::SansOblique:
-        return bytes(font_sans_oblique, font_sans_oblique_size);
-    case EmbeddedFont::SansMono:
-        return bytes(font_sans_mono, font_sans_mono_size);
-    case EmbeddedFont::Symbols:
-        return bytes(font_symbols, font_symbols_size);
+    case EmbeddedFont::Sans: return bytes(font_sans, font_sans_size);
+    case EmbeddedFont::SansOblique: return bytes(font_sans_oblique, font_sans_oblique_size);
+    case EmbeddedFont::SansMono: return bytes(font_sans_mono, font_sans_mono_size);
+    case EmbeddedFont::Symbols: return bytes(font_symbols, font_symbols_size);
     }
     return {};
 }

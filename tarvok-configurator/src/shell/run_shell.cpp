@@ -36,7 +36,8 @@ ShellError sdl_error(const std::string& what) { return ShellError{what + ": " + 
 
 // The clear colour when the application chooses none: a dark, partly
 // transparent gray, hidden behind the panels that cover the whole window.
-constexpr std::array<float, 4> DEFAULT_CLEAR_COLOUR{12.0F / 255.0F, 12.0F / 255.0F, 12.0F / 255.0F, 180.0F / 255.0F};
+constexpr std::array<float, 4> DEFAULT_CLEAR_COLOUR{12.0F / 255.0F, 12.0F / 255.0F, 12.0F / 255.0F,
+                                                    180.0F / 255.0F};
 
 // --- Start-up -------------------------------------------------------------------
 
@@ -97,13 +98,14 @@ int points_to_pixels(float points) { return std::max(1, static_cast<int>(std::lr
 
 void set_window_icon(SDL_Window* window, const std::optional<WindowIcon>& icon) {
     if (!icon || icon->width <= 0 || icon->height <= 0 ||
-        icon->rgba.size() != static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4) {
+        icon->rgba.size() !=
+            static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4) {
         return;
     }
     // SDL copies the pixels; the surface only borrows them for the call.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(icon->rgba.data()), icon->width, icon->height, 32, icon->width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon->rgba.data()), icon->width,
+                                           icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
         return;
     }
@@ -114,7 +116,8 @@ void set_window_icon(SDL_Window* window, const std::optional<WindowIcon>& icon) 
 // Creates the window hidden, gives it its icon, minimum size and
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
-std::expected<WindowHandle, ShellError> create_window(const std::string& title, const WindowOptions& options) {
+std::expected<WindowHandle, ShellError> create_window(const std::string& title,
+                                                      const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -173,7 +176,8 @@ std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
         if (!failures.empty()) {
             failures += "; ";
         }
-        failures += std::to_string(attempt.major) + "." + std::to_string(attempt.minor) + ": " + SDL_GetError();
+        failures +=
+            std::to_string(attempt.major) + "." + std::to_string(attempt.minor) + ": " + SDL_GetError();
     }
     return std::unexpected(ShellError{"Creating an OpenGL 3 context: " + failures});
 }
@@ -208,7 +212,8 @@ public:
         }
         renderer_ = ImGui_ImplOpenGL3_Init(glsl);
         if (!renderer_) {
-            return std::unexpected(ShellError{"Starting Dear ImGui's OpenGL 3 renderer (OpenGL 3.0 or later needed)"});
+            return std::unexpected(
+                ShellError{"Starting Dear ImGui's OpenGL 3 renderer (OpenGL 3.0 or later needed)"});
         }
         return {};
     }

@@ -92,7 +92,8 @@ TEST(SdlInput, KeyEventsCarryPressRepeatAndModifiers) {
     EXPECT_FALSE(std::get<KeyEvent>(release).pressed);
 
     // SDL reports a modifier key's own press with its flag already set.
-    const RawEvent shift = raw_event_from_sdl(key_event(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+    const RawEvent shift =
+        raw_event_from_sdl(key_event(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
     EXPECT_EQ(std::get<KeyEvent>(shift).key, Key::Modifier);
     EXPECT_TRUE(std::get<KeyEvent>(shift).modifiers.shift);
 }
@@ -111,8 +112,8 @@ TEST(SdlInput, TextPointerAndOtherEvents) {
     motion.motion.y = 34;
     EXPECT_EQ(raw_event_from_sdl(motion), (RawEvent{PointerEvent{12.0F, 34.0F}}));
 
-    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEWHEEL}, Uint32{SDL_WINDOWEVENT},
-                              Uint32{SDL_QUIT}}) {
+    for (const Uint32 type :
+         {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEWHEEL}, Uint32{SDL_WINDOWEVENT}, Uint32{SDL_QUIT}}) {
         SDL_Event other;
         std::memset(&other, 0, sizeof other);
         other.type = type;

@@ -78,7 +78,8 @@ void disable_maximize_button(SDL_Window* window) {
         0,
     };
     xlib.change_property(display, info.info.x11.window, hints_atom, hints_atom, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*>(hints.data()), static_cast<int>(hints.size()));
+                         reinterpret_cast<const unsigned char*>(hints.data()),
+                         static_cast<int>(hints.size()));
     xlib.flush(display);
 }
 
