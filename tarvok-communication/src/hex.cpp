@@ -82,6 +82,14 @@ bool decode_16_digits(const std::uint8_t* in, std::uint8_t* out) {
 
 }  // namespace
 
+std::optional<std::uint8_t> hex_digit_value(char c) {
+    const std::uint8_t value = kDigitValues[static_cast<std::uint8_t>(c)];
+    if (value == kNotADigit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::string HexError::message() const {
     return fmt::format("Invalid character {} at position {}", quoted_char(character_), index_);
 }

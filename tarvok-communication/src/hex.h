@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ private:
     std::uint8_t character_;
     std::size_t index_;
 };
+
+// The value of one hexadecimal digit (0-9, A-F, a-f); nothing for any other
+// character.
+std::optional<std::uint8_t> hex_digit_value(char c);
 
 // Decodes the 2k hexadecimal digits of `text` into the k bytes of `out`,
 // pair by pair from the start, the high half first. Digits are 0-9, A-F and

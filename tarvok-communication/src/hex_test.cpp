@@ -32,6 +32,13 @@ TEST(DecodeHex, EveryByteValueIsClassifiedLikeTheDigitRules) {
         if (!digit) {
             EXPECT_EQ(result.error(), HexError(static_cast<std::uint8_t>(c), 0));
         }
+
+        const auto value = hex_digit_value(static_cast<char>(c));
+        ASSERT_EQ(value.has_value(), digit) << "byte " << c;
+        if (digit) {
+            const int expected = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+            EXPECT_EQ(*value, expected) << "byte " << c;
+        }
     }
 }
 

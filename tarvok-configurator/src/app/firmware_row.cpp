@@ -7,53 +7,15 @@
 #include <cstdint>
 
 #include "gui/widgets.h"
+#include "shared/utf8.h"
 
 namespace tarvok {
 
 namespace {
 
+#ifdef _WIN32
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// The length of the well-formed sequence that starts at `at`, or the length
-// of its maximal ill-formed prefix as a negative number (at least one byte).
-int sequence_length(std::string_view bytes, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80U) {
-        return 1;
-    }
-    int length = 0;
-    unsigned char second_min = 0x80U;
-    unsigned char second_max = 0xBFU;
-    if (lead >= 0xC2U && lead <= 0xDFU) {
-        length = 2;
-    } else if (lead >= 0xE0U && lead <= 0xEFU) {
-        length = 3;
-        second_min = lead == 0xE0U ? 0xA0U : 0x80U;  // no overlong forms
-        second_max = lead == 0xEDU ? 0x9FU : 0xBFU;  // no surrogates
-    } else if (lead >= 0xF0U && lead <= 0xF4U) {
-        length = 4;
-        second_min = lead == 0xF0U ? 0x90U : 0x80U;  // no overlong forms
-        second_max = lead == 0xF4U ? 0x8FU : 0xBFU;  // nothing above U+10FFFF
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < length; ++i) {
-        const std::size_t pos = at + static_cast<std::size_t>(i);
-        if (pos >= bytes.size()) {
-            return -i;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[pos]);
-        const bool fits = i == 1 ? byte >= second_min && byte <= second_max : is_continuation(byte);
-        if (!fits) {
-            return -i;
-        }
-    }
-    return length;
-}
-
-#ifdef _WIN32
 // UTF-16 as UTF-8, unpaired surrogates replaced by U+FFFD.
 std::string lossy_utf16(std::wstring_view units) {
     std::string text;
@@ -112,23 +74,6 @@ std::optional<std::filesystem::path> final_name(const std::filesystem::path& pat
 }
 
 }  // namespace
-
-std::string lossy_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const int length = sequence_length(bytes, at);
-        if (length > 0) {
-            text.append(bytes.substr(at, static_cast<std::size_t>(length)));
-            at += static_cast<std::size_t>(length);
-        } else {
-            text += REPLACEMENT_CHARACTER;
-            at += static_cast<std::size_t>(-length);
-        }
-    }
-    return text;
-}
 
 std::string file_label(const std::filesystem::path& path) {
     const auto name = final_name(path);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "gui/gui_context.h"
 #include "platform/file_dialog.h"
@@ -27,8 +26,5 @@ FileDialogResult choose_update_file();
 // that are not valid text replaced by U+FFFD; "<No file>" when the path has
 // no final name (empty, a root, or ending in "..").
 std::string file_label(const std::filesystem::path& path);
-
-// `bytes` as UTF-8 text, each maximal ill-formed part replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
 
 }  // namespace tarvok

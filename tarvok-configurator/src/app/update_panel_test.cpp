@@ -523,33 +523,6 @@ TEST(FileLabel, FinalComponentOrNoFile) {
     }
 }
 
-TEST(LossyUtf8, EachMaximalIllFormedPartBecomesOneReplacement) {
-    const std::string r = "\xEF\xBF\xBD";
-    struct Case {
-        std::string bytes;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
-        {"plain", "plain"},
-        {"\xF0\x9F\x8C\x99 moon", "\xF0\x9F\x8C\x99 moon"},
-        {"\xFF", r},
-        {"a\x80z", "a" + r + "z"},
-        {"\xC3", r},                                // cut off at the end
-        {"\xE2\x98", r},                            // a cut-off three-byte sequence is one part
-        {"\xE2\x98x", r + "x"},
-        {"\xC0\xAF", r + r},                        // overlong lead bytes are never valid
-        {"\xE0\x80\xAF", r + r + r},                // overlong three-byte form
-        {"\xED\xA0\x80", r + r + r},                // a surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},        // above U+10FFFF
-        {"\xF0\x9F\x8C", r},
-        {"\xF0\x9F\x8Cz\x80", r + "z" + r},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(lossy_utf8(c.bytes), c.text);
-    }
-}
-
 TEST(UpdateFileDialog, TwoFiltersInOrderAndTheDefaultTitle) {
     const OpenFileDialog dialog = update_file_dialog();
     EXPECT_FALSE(dialog.title.has_value());

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "main/env_lookup.h"
-#include "platform/port_listing_rules.h"
+#include "shared/utf8.h"
 
 namespace tarvok {
 

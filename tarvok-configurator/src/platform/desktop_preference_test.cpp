@@ -24,6 +24,8 @@
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 extern char** environ;
 
 namespace tarvok {
@@ -57,26 +59,6 @@ private:
     }
     const char* name_;
     std::optional<std::string> old_;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvok-dbus-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A private session bus: a dbus-daemon of its own with no activatable

@@ -3,44 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "hex.h"
+#include "shared/utf8.h"
+
 namespace tarvok {
 
 namespace {
-
-std::optional<std::uint8_t> hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<std::uint8_t>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-    return std::nullopt;
-}
-
-// Length of the UTF-8 sequence that starts with `lead`, its payload bits and
-// the smallest code point that needs that length; nothing for a byte that
-// cannot start a sequence.
-struct Utf8Lead {
-    std::size_t length;
-    std::uint32_t bits;
-    std::uint32_t minimum;
-};
-
-std::optional<Utf8Lead> utf8_lead(std::uint8_t lead) {
-    if ((lead & 0xE0U) == 0xC0U) {
-        return Utf8Lead{2, lead & 0x1FU, 0x80};
-    }
-    if ((lead & 0xF0U) == 0xE0U) {
-        return Utf8Lead{3, lead & 0x0FU, 0x800};
-    }
-    if ((lead & 0xF8U) == 0xF0U) {
-        return Utf8Lead{4, lead & 0x07U, 0x10000};
-    }
-    return std::nullopt;
-}
 
 // The names under which udev records the details of a USB serial port: its
 // own properties for a USB device, the ID_USB_* ones for a USB device that
@@ -136,35 +104,6 @@ std::optional<PortRecord> usb_record(std::string devnode, const DeviceProperties
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        if (lead < 0x80U) {
-            ++i;
-            continue;
-        }
-        auto sequence = utf8_lead(lead);
-        if (!sequence || text.size() - i < sequence->length) {
-            return false;
-        }
-        std::uint32_t code_point = sequence->bits;
-        for (std::size_t k = 1; k < sequence->length; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + k]);
-            if ((next & 0xC0U) != 0x80U) {
-                return false;
-            }
-            code_point = (code_point << 6U) | (next & 0x3FU);
-        }
-        if (code_point < sequence->minimum || code_point > 0x10FFFFU ||
-            (code_point >= 0xD800U && code_point <= 0xDFFFU)) {
-            return false;
-        }
-        i += sequence->length;
-    }
-    return true;
-}
 
 std::optional<std::string> decode_udev_escapes(std::string_view encoded) {
     std::string decoded;

@@ -16,10 +16,6 @@ namespace tarvok {
 
 // ---- Text helpers -------------------------------------------------------
 
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 // Decodes the \xNN escapes (two hexadecimal digits, either case) with which
 // udev writes the *_ENC properties. Gives nothing when a backslash does not
 // start such an escape, when the result is not valid UTF-8, or when it holds

@@ -9,30 +9,6 @@
 namespace tarvok {
 namespace {
 
-TEST(Utf8Check, AcceptsWellFormedAndRejectsMalformedText) {
-    struct Case {
-        std::string text;
-        bool valid;
-    };
-    const std::vector<Case> cases = {
-        {"", true},
-        {"/dev/ttyUSB0", true},
-        {"Ger\xC3\xA4t \xE2\x82\xAC \xF0\x9F\x94\x8C", true},  // two-, three- and four-byte forms
-        {"\xFF", false},
-        {"abc\x80", false},           // continuation byte without a lead
-        {"\xC3", false},              // cut-off sequence
-        {"\xE2\x82", false},          // cut-off sequence
-        {"\xC0\xAF", false},          // overlong '/'
-        {"\xE0\x80\xAF", false},      // overlong '/'
-        {"\xED\xA0\x80", false},      // surrogate U+D800
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xC3\x28", false},          // lead followed by a non-continuation byte
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
-    }
-}
-
 TEST(UdevEscapes, DecodeOrRefuse) {
     struct Case {
         std::string encoded;

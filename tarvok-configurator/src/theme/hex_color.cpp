@@ -5,21 +5,10 @@
 
 #include <fmt/core.h>
 
+#include "hex.h"
+
 namespace tarvok {
 namespace {
-
-std::optional<std::uint8_t> hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<std::uint8_t>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-    return std::nullopt;
-}
 
 // The channel written as the two digits at `pos` of `text`.
 std::expected<std::uint8_t, std::string> parse_channel(std::string_view text, std::size_t pos) {

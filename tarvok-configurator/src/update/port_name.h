@@ -2,16 +2,11 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace tarvok {
 
 // The bytes of a path as the system holds them (UTF-8 on Windows).
 std::string path_bytes(const std::filesystem::path& path);
-
-// `bytes` as text: each sequence that is not valid UTF-8 (each maximal
-// invalid subpart) becomes the replacement character U+FFFD.
-std::string lossy_text(std::string_view bytes);
 
 // The port name the serial port is opened by: the path as text, invalid
 // UTF-8 replaced by U+FFFD.
