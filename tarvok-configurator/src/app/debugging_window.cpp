@@ -250,23 +250,37 @@ void countdown_button(ConfiguratorApp& app) {
     app.worker.start([reference = std::move(reference)]() mutable { run_countdown(std::move(reference)); });
 }
 
+namespace {
+
+// A collapsing section header, framed only when the visual style asks for
+// framed collapsing headers (neither of the program's styles does).
+bool section_header(const GuiContext& ctx, const char* label) {
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (ctx.visuals().collapsing_header_frame) {
+        flags |= ImGuiTreeNodeFlags_Framed;
+    }
+    return ImGui::TreeNodeEx(label, flags);
+}
+
+}  // namespace
+
 void debugging_contents(GuiContext& ctx, ConfiguratorApp& app) {
     // The window's own region scrolls vertically (Dear ImGui adds no
     // horizontal scroll bar by default) and holds the five sections, each
     // closed at first; Dear ImGui keeps their state under the header texts.
-    if (ImGui::CollapsingHeader("All Visual Styles")) {
+    if (section_header(ctx, "All Visual Styles")) {
         style_chooser(ctx);
     }
-    if (ImGui::CollapsingHeader("Testing")) {
+    if (section_header(ctx, "Testing")) {
         countdown_button(app);
     }
-    if (ImGui::CollapsingHeader("Settings")) {
+    if (section_header(ctx, "Settings")) {
         settings_section(ctx);
     }
-    if (ImGui::CollapsingHeader("Memory")) {
+    if (section_header(ctx, "Memory")) {
         memory_section();
     }
-    if (ImGui::CollapsingHeader("Inspection")) {
+    if (section_header(ctx, "Inspection")) {
         inspection_section(ctx);
     }
 }

@@ -22,12 +22,6 @@
 namespace tarvok {
 namespace {
 
-ClickOptions in_window(std::string_view window) {
-    ClickOptions options;
-    options.window = window;
-    return options;
-}
-
 constexpr const char* kWindow = "Debugging";
 const char* const kLight = "\u2600 QOR Light";
 const char* const kDefaultLight = "\u2600 Default Light";
@@ -55,7 +49,7 @@ protected:
     }
 
     void open_section(const char* header) {
-        ASSERT_TRUE(harness_.click(app_, header, in_window(kWindow)));
+        ASSERT_TRUE(harness_.click(app_, header, ClickOptions::in(kWindow)));
         harness_.frame(app_);
     }
 
@@ -91,16 +85,16 @@ TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClic
     open_section("All Visual Styles");
     EXPECT_EQ(marked(), std::vector<std::string>{kLight}) << harness_.dump();
 
-    ASSERT_TRUE(harness_.click(app_, kDefaultLight, in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, kDefaultLight, ClickOptions::in(kWindow)));
     EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
     harness_.frame(app_);
     EXPECT_EQ(marked(), std::vector<std::string>{kDefaultLight});
 
     // Clicking the marked entry changes nothing.
-    ASSERT_TRUE(harness_.click(app_, kDefaultLight, in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, kDefaultLight, ClickOptions::in(kWindow)));
     EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
 
-    ASSERT_TRUE(harness_.click(app_, kDark, in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, kDark, ClickOptions::in(kWindow)));
     EXPECT_EQ(harness_.ctx().visuals(), dark_visuals());
     harness_.frame(app_);
     EXPECT_EQ(marked(), std::vector<std::string>{kDark});
@@ -118,9 +112,9 @@ TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClic
 TEST_F(DebuggingWindowTest, AnEditInSettingsDeselectsTheChooser) {
     open_section("All Visual Styles");
     open_section("Settings");
-    ASSERT_TRUE(harness_.click(app_, "Visual style", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Visual style", ClickOptions::in(kWindow)));
     harness_.frame(app_);
-    ASSERT_TRUE(harness_.click(app_, "Dark mode", in_window(kWindow))) << harness_.dump();
+    ASSERT_TRUE(harness_.click(app_, "Dark mode", ClickOptions::in(kWindow))) << harness_.dump();
     Visuals expected = light_visuals();
     expected.dark_mode = true;
     EXPECT_EQ(harness_.ctx().visuals(), expected);
@@ -129,7 +123,7 @@ TEST_F(DebuggingWindowTest, AnEditInSettingsDeselectsTheChooser) {
     EXPECT_EQ(harness_.ctx().visuals(), expected);
 
     // A click on an entry applies it again.
-    ASSERT_TRUE(harness_.click(app_, kLight, in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, kLight, ClickOptions::in(kWindow)));
     EXPECT_EQ(harness_.ctx().visuals(), light_visuals());
 }
 
@@ -156,23 +150,23 @@ TEST_F(DebuggingWindowTest, SettingsMemoryAndInspectionDraw) {
 
     // Dear ImGui's own style editor draws inside the section.
     open_section("Settings");
-    ASSERT_TRUE(harness_.click(app_, "Style editor", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Style editor", ClickOptions::in(kWindow)));
     harness_.frames(app_, 2);
     EXPECT_TRUE(harness_.has_item("Save Ref", kWindow)) << harness_.dump();
     open_section("Settings");  // closed again
 
     // Forgetting the widget states closes every section.
-    ASSERT_TRUE(harness_.click(app_, "Reset widget states", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Reset widget states", ClickOptions::in(kWindow)));
     harness_.frames(app_, 2);
     EXPECT_FALSE(harness_.has_item("Reset widget states"));
     EXPECT_FALSE(shown("Draw calls: "));
 
     // Forgetting the window settings leaves everything running.
     open_section("Memory");
-    ASSERT_TRUE(harness_.click(app_, "Forget window settings", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Forget window settings", ClickOptions::in(kWindow)));
     harness_.frames(app_, 2);
     EXPECT_TRUE(shown("Window settings entries: "));
-    ASSERT_TRUE(harness_.click(app_, "Reset all", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Reset all", ClickOptions::in(kWindow)));
     harness_.frames(app_, 2);
     EXPECT_TRUE(harness_.window_shown(kWindow));
     EXPECT_FALSE(harness_.has_item("Reset all"));
@@ -193,7 +187,7 @@ TEST_F(DebuggingWindowTest, CountdownButtonIsDisabledWhileAWorkerRuns) {
 
 TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
     open_section("Testing");
-    ASSERT_TRUE(harness_.click(app_, "Start Countdown task", in_window(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Start Countdown task", ClickOptions::in(kWindow)));
     EXPECT_TRUE(app_.busy());
     // The worker's first text shows in a frame after it was written, and the
     // button is disabled while it runs. (The countdown itself: countdown_test.)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/configurator_app.h"
+#include "eventually.h"
 
 namespace tarvok {
 
@@ -25,18 +26,6 @@ PortRecord usb(std::string name, std::optional<std::string> product) {
 }
 PortRecord pci(std::string name) { return PortRecord{std::move(name), PortKind::Pci, std::nullopt}; }
 PortRecord unknown(std::string name) { return PortRecord{std::move(name), PortKind::Unknown, std::nullopt}; }
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds bound = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 PortLister listing_of(std::vector<PortRecord> records) {
     return [records = std::move(records)]() -> PortListing { return records; };

@@ -16,15 +16,10 @@
 #include "app/firmware_row.h"
 #include "blocking_worker.h"
 #include "gui_harness.h"
+#include "temp_dir.h"
 
 namespace tarvok {
 namespace {
-
-ClickOptions in_window(std::string_view window) {
-    ClickOptions options;
-    options.window = window;
-    return options;
-}
 
 namespace fs = std::filesystem;
 
@@ -195,7 +190,7 @@ TEST_F(UpdatePanelTest, ShowAllDecidesWhetherNonUsbPortsAreListed) {
     EXPECT_EQ(popup_entries(), (std::vector<std::string>{kSerial.label, kUsbA.label, kUsbB.label}));
 
     // A chosen non-USB port stays chosen when it is hidden again.
-    harness_.click(app_, kSerial.label, in_window("##Combo_00"));
+    harness_.click(app_, kSerial.label, ClickOptions::in("##Combo_00"));
     EXPECT_EQ(app_.selected, kSerial);
     app_.show_all = false;
     harness_.frames(app_, 2);
@@ -215,7 +210,7 @@ TEST_F(UpdatePanelTest, ClickingAnEntryStoresACopyThatRefreshesDoNotChange) {
     app_.firmware_file = "/tmp/fw.enc";
     harness_.frames(app_, 2);
     open_combo();
-    ASSERT_TRUE(harness_.click(app_, kUsbB.label, in_window("##Combo_00")));
+    ASSERT_TRUE(harness_.click(app_, kUsbB.label, ClickOptions::in("##Combo_00")));
     EXPECT_EQ(app_.selected, kUsbB);
     harness_.frame(app_);
     EXPECT_TRUE(harness_.text_shown(kUsbB.label, kPanel));
@@ -240,7 +235,7 @@ TEST_F(UpdatePanelTest, ClickingAnEntryStoresACopyThatRefreshesDoNotChange) {
     open_combo();
     EXPECT_FALSE(harness_.item(relabelled.label, "##Combo_00").checked());
     EXPECT_FALSE(harness_.item(kUsbA.label, "##Combo_00").checked());
-    ASSERT_TRUE(harness_.click(app_, relabelled.label, in_window("##Combo_00")));
+    ASSERT_TRUE(harness_.click(app_, relabelled.label, ClickOptions::in("##Combo_00")));
     EXPECT_EQ(app_.selected, relabelled);
 }
 
@@ -250,7 +245,7 @@ TEST_F(UpdatePanelTest, ClickingTheChosenEntryChangesNothing) {
     set_devices(app_, {kUsbA});
     harness_.frames(app_, 2);
     open_combo();
-    ASSERT_TRUE(harness_.click(app_, kUsbA.label, in_window("##Combo_00")));
+    ASSERT_TRUE(harness_.click(app_, kUsbA.label, ClickOptions::in("##Combo_00")));
     ASSERT_TRUE(app_.selected.has_value());
     EXPECT_EQ(app_.selected->port.native(), "/dev//ttyUSB0/");
 }
@@ -378,7 +373,7 @@ TEST_F(UpdatePanelTest, UpdateEmptiesTheLogInTheClicksFrameAndStartsTheWorker) {
     app_.firmware_file = "/nonexistent/folder/fw.enc";
     harness_.frames(app_, 2);
     const long references_before = app_.shared.use_count();
-    ASSERT_TRUE(harness_.click(app_, "Update", in_window(kPanel)));
+    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(kPanel)));
 
     // The click's frame: empty log, no bar.
     EXPECT_TRUE(log_texts().empty()) << harness_.dump();
@@ -404,7 +399,7 @@ TEST_F(UpdatePanelTest, UpdateEmptiesTheLogInTheClicksFrameAndStartsTheWorker) {
 
     // A second run replaces the first one's lines.
     const std::size_t first_run_lines = app_.update_log.lines.size();
-    ASSERT_TRUE(harness_.click(app_, "Update", in_window(kPanel)));
+    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(kPanel)));
     EXPECT_TRUE(log_texts().empty());
     ASSERT_TRUE(wait_until_idle(app_));
     harness_.frame(app_);
@@ -427,22 +422,18 @@ TEST_F(UpdatePanelTest, StartUpdateTestsTheConditionAgain) {
 class FirmwareRowTest : public UpdatePanelTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tarvok-row-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         if (const char* path = std::getenv("PATH")) {
             old_path_ = path;
         }
-        ::setenv("PATH", dir_.c_str(), 1);
+        ::setenv("PATH", dir_.path().c_str(), 1);
         ::unsetenv("XDG_CURRENT_DESKTOP");
     }
     void TearDown() override {
         ::setenv("PATH", old_path_.c_str(), 1);
-        fs::remove_all(dir_);
     }
 
     void zenity_answers(int status, const std::string& output) const {
-        const fs::path script = dir_ / "zenity";
+        const fs::path script = dir_.path() / "zenity";
         {
             std::ofstream out(script);
             out << "#!/bin/sh\nprintf '%s\\n' '" << output << "'\nexit " << status << "\n";
@@ -451,11 +442,11 @@ protected:
     }
 
     void click_select() {
-        ASSERT_TRUE(harness_.click(app_, "Select...", in_window(kPanel)));
+        ASSERT_TRUE(harness_.click(app_, "Select...", ClickOptions::in(kPanel)));
         harness_.frame(app_);
     }
 
-    fs::path dir_;
+    TempDir dir_{"tarvok-row"};
     std::string old_path_;
 };
 

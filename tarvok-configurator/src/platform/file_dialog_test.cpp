@@ -12,6 +12,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_dialog.h"
+#include "temp_dir.h"
 
 namespace tarvok {
 namespace {
@@ -55,10 +56,7 @@ struct Answer {
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tarvok-dialog-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_.emplace("PATH", dir_.string());
+        path_.emplace("PATH", dir_.path().string());
         desktop_.emplace("XDG_CURRENT_DESKTOP", std::nullopt);
         display_.emplace("DISPLAY", std::nullopt);
     }
@@ -66,7 +64,6 @@ protected:
         display_.reset();
         desktop_.reset();
         path_.reset();
-        fs::remove_all(dir_);
     }
 
     void set_desktop(std::optional<std::string> desktop, std::optional<std::string> display) {
@@ -79,12 +76,12 @@ protected:
     // Writes an executable script `name` that stores its arguments, each
     // followed by a zero byte, in `name`.args and then answers.
     void install(const std::string& name, const Answer& answer) const {
-        const fs::path script = dir_ / name;
+        const fs::path script = dir_.path() / name;
         {
             std::ofstream out(script, std::ios::binary);
             out << "#!/bin/sh\n"
-                << "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '" << (dir_ / name).string()
-                << ".args'\n";
+                << "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '"
+                << (dir_.path() / name).string() << ".args'\n";
             if (!answer.output.empty()) {
                 out << "printf '%s' '" << answer.output << "'\n";
             }
@@ -98,7 +95,7 @@ protected:
 
     // The arguments the stand-in `name` was started with; nothing when it never ran.
     [[nodiscard]] std::optional<std::vector<std::string>> recorded(const std::string& name) const {
-        std::ifstream in(dir_ / (name + ".args"), std::ios::binary);
+        std::ifstream in(dir_.path() / (name + ".args"), std::ios::binary);
         if (!in) {
             return std::nullopt;
         }
@@ -110,7 +107,7 @@ protected:
         return arguments;
     }
 
-    fs::path dir_;
+    TempDir dir_{"tarvok-dialog"};
     std::optional<ScopedEnv> path_;
     std::optional<ScopedEnv> desktop_;
     std::optional<ScopedEnv> display_;
@@ -204,7 +201,7 @@ TEST_F(FileDialogTest, OrderOfTrialFollowsTheDesktop) {
     EXPECT_EQ(recorded("kdialog"), kdialog_arguments(kUpdateDialog));
     EXPECT_FALSE(recorded("zenity").has_value());
 
-    fs::remove(dir_ / "kdialog.args");
+    fs::remove(dir_.path() / "kdialog.args");
     set_desktop("KDE", "");
     result = show_open_file_dialog(kUpdateDialog);
     ASSERT_TRUE(result.has_value() && result->has_value());
@@ -221,7 +218,7 @@ TEST_F(FileDialogTest, AMissingProgramIsSkipped) {
     EXPECT_EQ(result->value(), "/from/zenity.enc");
 
     // Elsewhere zenity would come first; without it kdialog answers.
-    fs::remove(dir_ / "zenity");
+    fs::remove(dir_.path() / "zenity");
     set_desktop("GNOME", ":0");
     install("kdialog", {1, ""});
     result = show_open_file_dialog(kUpdateDialog);
@@ -232,16 +229,16 @@ TEST_F(FileDialogTest, AMissingProgramIsSkipped) {
 
 TEST_F(FileDialogTest, NeitherProgramFoundIsAFailure) {
     // A file of that name that cannot be executed, and a folder, do not count.
-    { std::ofstream(dir_ / "zenity") << "#!/bin/sh\nexit 0\n"; }
-    fs::permissions(dir_ / "zenity", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_directory(dir_ / "kdialog");
+    { std::ofstream(dir_.path() / "zenity") << "#!/bin/sh\nexit 0\n"; }
+    fs::permissions(dir_.path() / "zenity", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(dir_.path() / "kdialog");
     EXPECT_FALSE(show_open_file_dialog(kUpdateDialog).has_value());
 }
 
 TEST_F(FileDialogTest, AProgramThatCannotStartIsAFailure) {
     // Executable but in no format the system can start: no fallback to kdialog.
-    { std::ofstream(dir_ / "zenity") << "not a program\n"; }
-    fs::permissions(dir_ / "zenity", fs::perms::owner_all);
+    { std::ofstream(dir_.path() / "zenity") << "not a program\n"; }
+    fs::permissions(dir_.path() / "zenity", fs::perms::owner_all);
     install("kdialog", {0, "/from/kdialog.enc"});
     EXPECT_FALSE(show_open_file_dialog(kUpdateDialog).has_value());
     EXPECT_FALSE(recorded("kdialog").has_value());

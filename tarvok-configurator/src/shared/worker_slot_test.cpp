@@ -9,23 +9,12 @@
 #include <memory>
 #include <thread>
 
+#include "eventually.h"
+
 namespace tarvok {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits, with a generous bound, until `done` holds.
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds bound = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(WorkerSlot, EmptySlotIsNotBusy) {
     const WorkerSlot slot;

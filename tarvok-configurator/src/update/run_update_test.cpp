@@ -17,6 +17,7 @@
 #include "shared/worker_slot.h"
 #include "sim_device.h"
 #include "sim_script.h"
+#include "temp_dir.h"
 
 namespace tarvok {
 
@@ -118,18 +119,8 @@ struct RunResult {
 
 class RunUpdate : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("run_update_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path write_file(const std::string& contents) {
-        const std::filesystem::path path = dir_ / "firmware.enc";
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+    std::filesystem::path write_file(const std::string& contents) const {
+        return dir_.write("firmware.enc", contents);
     }
 
     // Runs one update on this thread and collects what it reported. The
@@ -154,7 +145,7 @@ protected:
         return result;
     }
 
-    std::filesystem::path dir_;
+    TempDir dir_{"tarvok-run-update"};
 };
 
 // --- Whole updates against the simulated device ----------------------------
@@ -406,8 +397,8 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
 
 TEST_F(RunUpdate, PortThatDoesNotExist) {
     const std::filesystem::path file = write_file(update_file_text({frame_data(8, 1)}));
-    const RunResult result = run(dir_ / "ttyUSB9", file);
-    const std::string quoted = "\"" + (dir_ / "ttyUSB9").string() + "\"";
+    const RunResult result = run(dir_.path() / "ttyUSB9", file);
+    const std::string quoted = "\"" + (dir_.path() / "ttyUSB9").string() + "\"";
     EXPECT_EQ(
         result.messages,
         (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
@@ -416,9 +407,9 @@ TEST_F(RunUpdate, PortThatDoesNotExist) {
 
 TEST_F(RunUpdate, PortNameWithInvalidUtf8IsQuotedWithByteEscapes) {
     const std::filesystem::path file = write_file("");
-    const std::filesystem::path port = dir_ / "tty\xff\"";
+    const std::filesystem::path port = dir_.path() / "tty\xff\"";
     const RunResult result = run(port, file);
-    const std::string quoted = "\"" + dir_.string() + "/tty\\xFF\\\"\"";
+    const std::string quoted = "\"" + dir_.path().string() + "/tty\\xFF\\\"\"";
     EXPECT_EQ(
         result.messages,
         (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
@@ -446,7 +437,7 @@ TEST_F(RunUpdate, BadUpdateFilePutsNoByteOnTheLine) {
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path file = c.contents ? write_file(*c.contents) : dir_ / "missing.enc";
+        const std::filesystem::path file = c.contents ? write_file(*c.contents) : dir_.path() / "missing.enc";
         SimDevice device(SimScript::bootloader());
         const RunResult result = run(device.slave_path(), file);
         EXPECT_EQ(result.messages, (Messages{failure(c.report)}));
