@@ -6,6 +6,13 @@ function(tarvok_warnings target)
     target_compile_options(${target} PRIVATE /W4 /WX)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # g++ 12 reports these inside libstdc++'s own string and algorithm code
+      # once optimised builds inline it (known false positives); they stay
+      # warnings there.
+      target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds
+        -Wno-error=stringop-overflow -Wno-error=stringop-overread)
+    endif()
   endif()
 endfunction()
 
@@ -30,7 +37,7 @@ function(tarvok_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   tarvok_warnings(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # Sources of a folder without its tests (files ending in _test.cpp).

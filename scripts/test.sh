@@ -23,5 +23,9 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug
 
+echo "== release build (what the README's start command builds)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
 echo "== Windows build, tested under wine"
 bash scripts/test-windows.sh
