@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-cache=${TARVOK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvok-configurator}
+cache=${TARVOK_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/tarvok-configurator}
 prefix="$cache/mingw/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 "$here/fetch-sources.sh" libsdl2 googletest fmtlib

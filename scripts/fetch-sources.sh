@@ -3,7 +3,7 @@
 # (a link to the unpacked tree), using a private apt sources list.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${TARVOK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvok-configurator}
+cache=${TARVOK_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/tarvok-configurator}
 mkdir -p "$cache/apt/lists/partial" "$cache/sources"
 chmod 777 "$cache" "$cache/apt" "$cache/sources"
 src_list="$cache/apt/src.list"
