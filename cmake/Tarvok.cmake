@@ -69,3 +69,27 @@ function(tarvok_tests_per_file prefix dir)
     tarvok_test(NAME ${prefix}_${_stem}_test SOURCES ${_file} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
   endforeach()
 endfunction()
+
+# A GoogleTest executable that runs whole under umockdev-wrapper, against a
+# fake device tree. The wrapper preloads umockdev's library: the
+# AddressSanitizer runtime of the debug build would otherwise insist on being
+# first in the preload list, and under ThreadSanitizer umockdev's own worker
+# thread needs a suppression.
+# tarvok_umockdev_test(NAME <target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+function(tarvok_umockdev_test)
+  if(NOT TARVOK_BUILD_TESTS OR WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
+  find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  tarvok_warnings(${ARG_NAME})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} PkgConfig::UMOCKDEV GTest::gtest GTest::gtest_main)
+  add_test(NAME ${ARG_NAME} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${ARG_NAME}>)
+  set(_labels ${ARG_LABELS} umockdev)
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    LABELS "${_labels}"
+    ENVIRONMENT "ASAN_OPTIONS=verify_asan_link_order=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tarvok-configurator/src/platform/umockdev_tsan.supp")
+endfunction()
