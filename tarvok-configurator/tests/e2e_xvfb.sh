@@ -11,6 +11,7 @@
 # ImageMagick's import and convert.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 
 # Leaks that the X, OpenGL and D-Bus client libraries leave at exit are not
 # the program's; the unit tests check its own.
