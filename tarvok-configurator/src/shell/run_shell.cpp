@@ -138,6 +138,16 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
         disable_maximize_button(window.get());
     }
     SDL_ShowWindow(window.get());
+    // SDL 2.26 on Wayland keeps a minimum size set while the window is hidden
+    // to itself and tells the compositor none; the toplevel exists once the
+    // window is shown, so a second call reaches the compositor. Not on X11:
+    // there the hint is already in place, and a repeat would move the window
+    // the window manager has just placed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "wayland") == 0) {
+        SDL_SetWindowMinimumSize(window.get(), points_to_pixels(options.min_inner_size.x),
+                                 points_to_pixels(options.min_inner_size.y));
+    }
     return window;
 }
 
