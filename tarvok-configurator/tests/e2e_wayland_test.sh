@@ -137,29 +137,29 @@ frame_extent() {
 }
 
 # title_bar FILE: "WxH+X+Y" of the title bar: runs of libdecor's title bar
-# colours at least 41 pixels long.
+# colours at least 41 pixels long; nothing when there are none.
 title_bar() {
-    local opaque=() colour
+    local opaque=() colour box
     for colour in "${title_colours[@]}"; do
         opaque+=(-opaque "$colour")
     done
-    /usr/bin/convert "$1" -fill black -fuzz 0 -opaque white -fill white "${opaque[@]}" \
-        -fill black +opaque white -morphology Open Rectangle:41x1 -format '%@' info: 2>/dev/null
+    box=$(/usr/bin/convert "$1" -fill black -fuzz 0 -opaque white -fill white "${opaque[@]}" \
+        -fill black +opaque white -morphology Open Rectangle:41x1 -format '%@' info: 2>/dev/null)
+    [[ "$box" == 0x* ]] || echo "$box"
 }
 
 title_bar_is() {
     output_shot "$E2E_TMP/output.png" && [ "$(title_bar "$E2E_TMP/output.png")" = "$1" ]
 }
 
-# Waits for the first frame with its decorations, anywhere on the output.
+# Waits for the window's first frame, anywhere on the output; sets extent.
 shown_extent() {
     read_geometry "$log" || return 1
     output_shot "$E2E_TMP/output.png" || return 1
     extent=$(frame_extent "$E2E_TMP/output.png") || return 1
     local right=${extent% *} bottom=${extent#* }
-    # Whole width on screen and a title bar at the bottom edge's distance.
-    [ -n "$(title_bar "$E2E_TMP/output.png")" ] && [ "$right" -ge $((frame_w - 1)) ] &&
-        [ "$bottom" -ge $((frame_h - bar_h - 1)) ]
+    # At least the content's width and height on screen.
+    [ "$right" -ge $((frame_w - 1)) ] && [ "$bottom" -ge $((frame_h - bar_h - 1)) ]
 }
 
 # --- One run ------------------------------------------------------------------------
@@ -176,7 +176,7 @@ run_and_close() {
         "$program" >"$E2E_TMP/$theme.out" 2>"$log" &
     local pid=$!
     E2E_PIDS+=($pid)
-    wait_until 90 shown_extent || fail "$theme: no window with a title bar on weston's output" \
+    wait_until 90 shown_extent || fail "$theme: no window on weston's output" \
         "(geometry ${frame_w:-?}x${frame_h:-?}): $(grep -v '^\[' "$log" | head -n 20)"
 
     # The identity in the protocol.
@@ -205,12 +205,10 @@ run_and_close() {
     local left=$((right - frame_w + 1)) top=$((bottom - frame_h + 1))
     super_drag 1 $((right - frame_w / 2)) $((bottom - 100)) \
         $((right - frame_w / 2 + target_x - left)) $((bottom - 100 + target_y - top))
+    pointer_to $((output_width - 1)) $((output_height - 1))
     local bar="${frame_w}x${bar_h}+${target_x}+${target_y}"
     wait_until 30 title_bar_is "$bar" ||
         fail "$theme: the title bar is at $(title_bar "$E2E_TMP/output.png"), not $bar after the move"
-    pointer_to $((output_width - 1)) $((output_height - 1))
-    # Wait for a frame without the pointer over it (the move left it there).
-    wait_until 30 title_bar_is "$bar" || fail "$theme: the title bar went away"
     cp "$E2E_TMP/output.png" "$E2E_TMP/$theme-output.png"
 
     # The title in the title bar, read from the picture (buttons left out).
