@@ -109,8 +109,8 @@ read_geometry() {
     local geometry
     geometry=$(last_request "$1" set_window_geometry)
     [ -n "$geometry" ] || return 1
-    local x y
-    IFS=', ' read -r x y frame_w frame_h <<<"$geometry"
+    local _ y
+    IFS=', ' read -r _ y frame_w frame_h <<<"$geometry"
     bar_h=$((-y))
 }
 
@@ -148,6 +148,11 @@ title_bar() {
     [[ "$box" == 0x* ]] || echo "$box"
 }
 
+# close_lit X Y: the close button's colour under the pointer shows at X Y.
+close_lit() {
+    output_shot "$E2E_TMP/output.png" && [ "$(pixel "$E2E_TMP/output.png" "$1" "$2")" = "$close_hover" ]
+}
+
 title_bar_is() {
     output_shot "$E2E_TMP/output.png" && [ "$(title_bar "$E2E_TMP/output.png")" = "$1" ]
 }
@@ -175,7 +180,7 @@ run_and_close() {
     env -u DISPLAY SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=1 APP_THEME="$theme" \
         "$program" >"$E2E_TMP/$theme.out" 2>"$log" &
     local pid=$!
-    E2E_PIDS+=($pid)
+    E2E_PIDS+=("$pid")
     wait_until 90 shown_extent || fail "$theme: no window on weston's output" \
         "(geometry ${frame_w:-?}x${frame_h:-?}): $(grep -v '^\[' "$log" | head -n 20)"
 
@@ -212,8 +217,9 @@ run_and_close() {
     cp "$E2E_TMP/output.png" "$E2E_TMP/$theme-output.png"
 
     # The title in the title bar, read from the picture (buttons left out).
-    /usr/bin/convert "$E2E_TMP/output.png" -crop "$((frame_w - 3 * button_width))x${bar_h}+${target_x}+${target_y}" \
-        +repage -resize 400% -colorspace Gray -negate "$E2E_TMP/title.png"
+    local text_area="$((frame_w - 3 * button_width))x${bar_h}+${target_x}+${target_y}"
+    /usr/bin/convert "$E2E_TMP/output.png" -crop "$text_area" +repage -resize 400% -colorspace Gray -negate \
+        "$E2E_TMP/title.png"
     local read_title
     read_title=$(tesseract "$E2E_TMP/title.png" - --psm 7 2>/dev/null | head -n 1)
     note "$theme: title bar reads '$read_title'"
@@ -229,26 +235,26 @@ run_and_close() {
 
     # Resizing below the minimum stops at it: drag the bottom right corner
     # far up and left.
-    super_drag 3 $((target_x + frame_w - 30)) $((target_y + frame_h - 30)) $((target_x + 30)) $((target_y + 30))
+    super_drag 3 $((target_x + frame_w - 30)) $((target_y + frame_h - 30)) \
+        $((target_x + 30)) $((target_y + 30))
     if ! wait_until 30 geometry_is "$log" 320 $((320 + bar_h)); then
         fail "$theme: resized below the minimum to ${frame_w}x$((frame_h - bar_h)) inside the frame"
     fi
     bar="320x${bar_h}+${target_x}+${target_y}"
-    wait_until 30 title_bar_is "$bar" || fail "$theme: title bar at $(title_bar "$E2E_TMP/output.png") after the resize"
+    wait_until 30 title_bar_is "$bar" ||
+        fail "$theme: title bar at $(title_bar "$E2E_TMP/output.png") after the resize"
     note "$theme: resized down to 320x320 inside the frame, no further"
 
     # Close as a user does: the pointer on the close button, which lights up,
     # and a click.
-    local close_x=$((target_x + frame_w - button_width / 2)) close_y=$((target_y + bar_h / 2))
-    pointer_to "$close_x" "$close_y"
-    close_lit() {
-        output_shot "$E2E_TMP/output.png" &&
-            [ "$(pixel "$E2E_TMP/output.png" $((close_x - button_width / 2 + 3)) $((target_y + 2)))" = "$close_hover" ]
-    }
-    wait_until 30 close_lit || fail "$theme: the close button does not light up under the pointer"
+    local button_x=$((target_x + frame_w - button_width))
+    pointer_to $((button_x + button_width / 2)) $((target_y + bar_h / 2))
+    wait_until 30 close_lit $((button_x + 3)) $((target_y + 2)) ||
+        fail "$theme: the close button does not light up under the pointer"
     xdotool mousedown 1 mouseup 1
     wait_for_exit "$pid" 60
-    [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the close button: $(grep -v '^\[' "$log" | head -n 40)"
+    [ "$EXIT_STATUS" = 0 ] ||
+        fail "exit status $EXIT_STATUS after the close button: $(grep -v '^\[' "$log" | head -n 40)"
     # Nothing but the protocol log on standard error: no sanitizer report, no
     # libdecor complaint (such as a missing plugin).
     local other
@@ -264,7 +270,8 @@ run_and_close light
 dark=$(mean_brightness "$E2E_TMP/dark.png")
 light=$(mean_brightness "$E2E_TMP/light.png")
 note "brightness: dark $dark, light $light"
-[ "$((dark + 30))" -lt "$light" ] || fail "the dark style (brightness $dark) is not clearly darker than the light one ($light)"
+[ "$((dark + 30))" -lt "$light" ] ||
+    fail "the dark style (brightness $dark) is not clearly darker than the light one ($light)"
 if [ -n "$keep_screenshot" ]; then
     cp "$E2E_TMP/dark-output.png" "$keep_screenshot"
 fi
