@@ -154,6 +154,20 @@ expected<std::optional<Frame>, FrameError> read_record(Input& input) {
     return std::optional<Frame>(std::move(frame));
 }
 
+// Most update files hold records of one size: the first record and the
+// file's size then tell the number of records, and the list is allocated
+// once instead of growing step by step. Only address space is reserved; a
+// guess that is too large costs no memory that is not used, and the cap
+// keeps it bounded.
+void reserve_for_file(FrameList& frames, std::optional<std::uint64_t> file_size, std::size_t first_frame) {
+    constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 22;
+    if (!file_size) {
+        return;
+    }
+    const std::uint64_t estimate = *file_size / (kSizeDigits + 2 * std::uint64_t{first_frame});
+    frames.reserve(static_cast<std::size_t>(std::min(estimate, kMostReserved)));
+}
+
 }  // namespace
 
 expected<void, IoError> read_exact(ByteSource& source, std::span<std::uint8_t> buffer) {
@@ -190,6 +204,9 @@ expected<FrameList, FrameError> read_frames(ByteSource&& source) {
         }
         if (!frame->has_value()) {
             return frames;
+        }
+        if (frames.empty()) {
+            reserve_for_file(frames, source.size_hint(), (*frame)->size());
         }
         frames.push_back(std::move(**frame));
     }

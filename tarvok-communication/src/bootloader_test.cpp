@@ -181,6 +181,26 @@ TEST(FileSource, OpenReportsTheSystemError) {
     EXPECT_EQ(file.error().message(), "No such file or directory (os error 2)");
 }
 
+// The size of a regular file is known when it opens; that of a directory not.
+// read_frames sizes its list by it: a file of equal records allocates once.
+TEST(FileSource, SizeHintOfARegularFile) {
+    const TempDir dir;
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text += "0002ABCD";
+    }
+    const fs::path path = dir.write("update.enc", text);
+    const auto file = FileSource::open(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size_hint(), std::optional<std::uint64_t>(800));
+    EXPECT_EQ(FileSource::open(dir.path())->size_hint(), std::nullopt);
+
+    const auto frames = read_file(path);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->size(), 100U);
+    EXPECT_EQ(frames->capacity(), 100U);
+}
+
 // Opening never waits: a named pipe without a writer and a device are
 // refused at once, before anything is read; a directory still opens.
 TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting) {

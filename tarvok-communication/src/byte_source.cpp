@@ -42,7 +42,11 @@ expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path
                                           : type == FILE_TYPE_CHAR ? ": a character device"
                                                                    : "")));
     }
-    return FileSource(handle);
+    std::optional<std::uint64_t> size;
+    if (LARGE_INTEGER bytes{}; GetFileSizeEx(handle, &bytes) && bytes.QuadPart >= 0) {
+        size = static_cast<std::uint64_t>(bytes.QuadPart);
+    }
+    return FileSource(handle, size);
 }
 
 expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buffer) {
@@ -113,7 +117,11 @@ expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return unexpected(close_with(fd, IoError::from_os(errno)));
     }
-    return FileSource(fd);
+    std::optional<std::uint64_t> size;
+    if (S_ISREG(status.st_mode) && status.st_size >= 0) {
+        size = static_cast<std::uint64_t>(status.st_size);
+    }
+    return FileSource(fd, size);
 }
 
 expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buffer) {
@@ -135,12 +143,14 @@ void FileSource::close() {
 
 #endif
 
-FileSource::FileSource(FileSource&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+FileSource::FileSource(FileSource&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)), size_(other.size_) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, kClosed);
+        size_ = other.size_;
     }
     return *this;
 }

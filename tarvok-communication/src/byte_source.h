@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "expected.h"
@@ -25,6 +26,10 @@ public:
     // Releases the source. Further reads are not allowed; closing twice is
     // harmless.
     virtual void close() = 0;
+
+    // The number of bytes the source holds, when it is known in advance; a
+    // hint for the size of what is read from it, never a limit.
+    [[nodiscard]] virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
 
 protected:
     ByteSource() = default;
@@ -53,6 +58,8 @@ public:
 
     expected<std::size_t, IoError> read_some(std::span<std::uint8_t> buffer) override;
     void close() override;
+    // The size of the file when it was opened.
+    [[nodiscard]] std::optional<std::uint64_t> size_hint() const override { return size_; }
 
     [[nodiscard]] bool is_open() const;
 
@@ -63,9 +70,10 @@ public:
 #endif
 
 private:
-    explicit FileSource(Native handle) : handle_(handle) {}
+    FileSource(Native handle, std::optional<std::uint64_t> size) : handle_(handle), size_(size) {}
 
     Native handle_;
+    std::optional<std::uint64_t> size_;
 };
 
 }  // namespace tarvok
