@@ -9,10 +9,11 @@
 // ratio (reader / reference); the two are timed in turn within each
 // iteration, so a change of load on the machine hits both alike.
 //
-// BM_ReadFrames trims the heap after every read (malloc_trim), so every read
-// faults its memory in afresh, as the first read of a process does.
-// BM_ReadFramesWarmHeap keeps the freed memory in the process, which leaves
-// the reader's own work: the system reads and the decoding.
+// BM_ReadFrames trims the heap after every read (malloc_trim) and gives the
+// reference new buffers, so every read of either faults its memory in
+// afresh, as the first read of a process does. BM_ReadFramesWarmHeap keeps
+// the freed memory in the process and the reference's buffers, which leaves
+// the own work of each: the system reads and the decoding.
 
 #include <benchmark/benchmark.h>
 
@@ -75,23 +76,36 @@ constexpr std::array<std::uint8_t, 256> kHexValues = [] {
     return values;
 }();
 
+// The reference's buffers: the file text and the decoded bytes. Kept from
+// read to read with the warm heap, made afresh after each trim.
+struct ReferenceBuffers {
+    std::unique_ptr<std::uint8_t[]> text;
+    std::unique_ptr<std::uint8_t[]> out;
+    std::size_t size = 0;
+};
+
 // The reference: the whole file in one read, then record after record the
 // size and the data decoded by table into one output buffer. Returns the
 // number of records, or -1 when the file does not read or decode.
-long reference_read(const fs::path& path, std::unique_ptr<std::uint8_t[]>& keep) {
+long reference_read(const fs::path& path, ReferenceBuffers& buffers) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0) {
         return -1;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
-    auto text = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    const ssize_t got = ::read(fd, text.get(), size);
+    if (buffers.size != size) {
+        buffers.text = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        buffers.out = std::make_unique_for_overwrite<std::uint8_t[]>(size / 2 + 1);
+        buffers.size = size;
+    }
+    std::uint8_t* const text = buffers.text.get();
+    std::uint8_t* const out = buffers.out.get();
+    const ssize_t got = ::read(fd, text, size);
     ::close(fd);
     if (got != static_cast<ssize_t>(size)) {
         return -1;
     }
-    auto out = std::make_unique_for_overwrite<std::uint8_t[]>(size / 2 + 1);
     std::size_t pos = 0;
     std::size_t written = 0;
     long records = 0;
@@ -120,7 +134,6 @@ long reference_read(const fs::path& path, std::unique_ptr<std::uint8_t[]>& keep)
     if ((seen & 0xF0) != 0) {
         return -1;
     }
-    keep = std::move(out);
     return records;
 }
 
@@ -133,6 +146,7 @@ void read_frames_loop(benchmark::State& state, bool trim) {
 
     double reader_seconds = 0;
     double reference_seconds = 0;
+    ReferenceBuffers reference;
     for (auto _ : state) {
         const double start = thread_seconds();
         {
@@ -153,16 +167,14 @@ void read_frames_loop(benchmark::State& state, bool trim) {
             malloc_trim(0);
         }
         const double reference_start = thread_seconds();
-        {
-            std::unique_ptr<std::uint8_t[]> decoded;
-            if (reference_read(path, decoded) != static_cast<long>(records)) {
-                state.SkipWithError("the reference did not read the update file back");
-                return;
-            }
-            benchmark::DoNotOptimize(decoded.get());
+        if (reference_read(path, reference) != static_cast<long>(records)) {
+            state.SkipWithError("the reference did not read the update file back");
+            return;
         }
+        benchmark::DoNotOptimize(reference.out.get());
         const double reference_end = thread_seconds();
         if (trim) {
+            reference = ReferenceBuffers{};
             malloc_trim(0);
         }
         reader_seconds += reader_end - start;

@@ -33,8 +33,8 @@ private:
 // Both inputs below hand out the next n characters of the source as one
 // contiguous block, valid until the next take, or the error of the exact read
 // that should have delivered them: IoError::unexpected_eof() when the source
-// ends first, or the source's own error. Neither reads more than the
-// characters taken need, so a failure of the source shows at the same
+// ends first, or the source's own error. Neither makes another read once the
+// characters wanted are there, so a failure of the source shows at the same
 // character, whichever input reads it.
 
 // Takes straight from the source: one exact read per take, nothing read
