@@ -23,11 +23,17 @@ expected<void, IoError> read_exact(ByteSource& source, std::span<std::uint8_t> b
 // digits of data): its Frame; std::nullopt at the end of the records (the
 // input ended within the size field, 0 to 3 characters left, which are
 // dropped unseen); or the FrameError of a malformed record or a failed read.
+// Reads nothing beyond the record: one exact read of the size field and one
+// of the data.
 expected<std::optional<Frame>, FrameError> read_frame(ByteSource& source);
 
 // Takes over `source`, reads every record into the FrameList, and closes the
 // source before returning, on success and on every failure. The first error
-// ends the reading and the frames read so far are dropped.
+// ends the reading and the frames read so far are dropped. The frames and
+// errors are those of read_frame called record after record; the source is
+// read in large blocks, though, so that a record costs no system read of its
+// own. A failure of the source counts only where the records need the
+// characters that the failed read should have delivered.
 expected<FrameList, FrameError> read_frames(ByteSource&& source);
 
 }  // namespace tarvok

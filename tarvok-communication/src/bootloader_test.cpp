@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -180,6 +181,43 @@ TEST(FileSource, OpenReportsTheSystemError) {
     EXPECT_EQ(file.error().message(), "No such file or directory (os error 2)");
 }
 
+// The size of a regular file is known when it opens; that of a directory not.
+// read_frames sizes its list by it: a file of equal records allocates once.
+TEST(FileSource, SizeHintOfARegularFile) {
+    const TempDir dir;
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text += "0002ABCD";
+    }
+    const fs::path path = dir.write("update.enc", text);
+    const auto file = FileSource::open(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size_hint(), std::optional<std::uint64_t>(800));
+    EXPECT_EQ(FileSource::open(dir.path())->size_hint(), std::nullopt);
+
+    const auto frames = read_file(path);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->size(), 100U);
+    EXPECT_EQ(frames->capacity(), 100U);
+}
+
+// Opening never waits: a named pipe without a writer and a device are
+// refused at once, before anything is read; a directory still opens.
+TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    const TempDir dir;
+    const fs::path fifo = dir.path() / "update.enc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto from_fifo = FileSource::open(fifo);
+    ASSERT_FALSE(from_fifo);
+    EXPECT_EQ(from_fifo.error().message(), "Not a regular file: a named pipe (FIFO)");
+
+    const auto from_device = FileSource::open("/dev/null");
+    ASSERT_FALSE(from_device);
+    EXPECT_EQ(from_device.error().message(), "Not a regular file: a character device");
+
+    EXPECT_TRUE(FileSource::open(dir.path()));
+}
+
 // ---------------------------------------------------------------------------
 // A byte source that plays a script of reads, to reach what files cannot:
 // failures in the middle of a record, interrupted reads and short reads.
@@ -256,6 +294,36 @@ TEST(ReadFrames, InterruptedAndShortReadsAreRepeatedUntilComplete) {
     ASSERT_TRUE(result) << result.error().debug_text();
     EXPECT_EQ(*result, (FrameList{Frame{0xAB, 0xCD}, Frame{}}));
     EXPECT_EQ(source.closes, 1);
+}
+
+// A file of many small records costs a few large reads, not two per record.
+TEST(ReadFrames, ReadsTheSourceInLargeBlocks) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "0001AB";
+    }
+    ScriptedSource source({text});
+    const auto result = read_frames(std::move(source));
+    ASSERT_TRUE(result) << result.error().debug_text();
+    EXPECT_EQ(result->size(), 1000U);
+    EXPECT_EQ(result->back(), Frame{0xAB});
+    EXPECT_LE(source.reads, 2);  // the text, then the end of the input
+}
+
+// A failure of the source counts where the records need its characters: a
+// bad record before it is reported, and a failure right after the last
+// character needed is never read.
+TEST(ReadFrames, FailureOfTheSourceCountsWhereTheRecordsNeedIt) {
+    ScriptedSource bad_first({std::string("0001AB0001ZZ00"), EIO});
+    const auto first = read_frames(std::move(bad_first));
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().kind(), FrameError::Kind::FrameDataInvalidHex);
+
+    ScriptedSource cut({std::string("0001AB00"), EIO});
+    const auto second = read_frames(std::move(cut));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().kind(), FrameError::Kind::FrameSizeUnexpectedIoError);
+    EXPECT_EQ(cut.reads, 2);
 }
 
 TEST(ReadFrames, ClosesTheSourceExactlyOnceOnEveryOutcome) {

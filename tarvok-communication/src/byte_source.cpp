@@ -1,6 +1,7 @@
 #include "byte_source.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #ifdef _WIN32
@@ -8,10 +9,16 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace tarvok {
+
+namespace {
+// The start of the error text for an update file that is not a regular file.
+constexpr const char* kNotAFile = "Not a regular file";
+}  // namespace
 
 #ifdef _WIN32
 
@@ -25,7 +32,21 @@ expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path
     if (handle == INVALID_HANDLE_VALUE) {
         return unexpected(IoError::from_os(static_cast<int>(GetLastError())));
     }
-    return FileSource(handle);
+    // A pipe or a character device (a console, a serial port) could keep the
+    // reader waiting for ever; only files on a disk are read.
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return unexpected(IoError::other(std::string(kNotAFile) +
+                                         (type == FILE_TYPE_PIPE   ? ": a pipe"
+                                          : type == FILE_TYPE_CHAR ? ": a character device"
+                                                                   : "")));
+    }
+    std::optional<std::uint64_t> size;
+    if (LARGE_INTEGER bytes{}; GetFileSizeEx(handle, &bytes) && bytes.QuadPart >= 0) {
+        size = static_cast<std::uint64_t>(bytes.QuadPart);
+    }
+    return FileSource(handle, size);
 }
 
 expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buffer) {
@@ -52,18 +73,55 @@ void FileSource::close() {
 
 namespace {
 const FileSource::Native kClosed = -1;
+
+// What a file that is neither a regular file nor a directory is.
+std::string not_a_file_text(mode_t mode) {
+    const char* kind = S_ISFIFO(mode)   ? ": a named pipe (FIFO)"
+                       : S_ISCHR(mode)  ? ": a character device"
+                       : S_ISBLK(mode)  ? ": a block device"
+                       : S_ISSOCK(mode) ? ": a socket"
+                                        : "";
+    return std::string(kNotAFile) + kind;
 }
 
+// Closes `fd` and returns `error`, which the caller made from errno before.
+IoError close_with(int fd, IoError error) {
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
 expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            return FileSource(fd);
-        }
-        if (errno != EINTR) {
-            return unexpected(IoError::from_os(errno));
-        }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none
+    // comes. With it the open returns at once, and whatever is not a regular
+    // file is refused before the first read. A directory is let through: it
+    // opens, and its first read reports the system's own error (EISDIR).
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return unexpected(IoError::from_os(errno));
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return unexpected(close_with(fd, IoError::from_os(errno)));
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        return unexpected(close_with(fd, IoError::other(not_a_file_text(status.st_mode))));
+    }
+    // Reads of the file then behave as usual; for regular files and
+    // directories the flag changes nothing but is cleared all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return unexpected(close_with(fd, IoError::from_os(errno)));
+    }
+    std::optional<std::uint64_t> size;
+    if (S_ISREG(status.st_mode) && status.st_size >= 0) {
+        size = static_cast<std::uint64_t>(status.st_size);
+    }
+    return FileSource(fd, size);
 }
 
 expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buffer) {
@@ -85,12 +143,14 @@ void FileSource::close() {
 
 #endif
 
-FileSource::FileSource(FileSource&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+FileSource::FileSource(FileSource&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)), size_(other.size_) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, kClosed);
+        size_ = other.size_;
     }
     return *this;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "expected.h"
@@ -26,6 +27,10 @@ public:
     // harmless.
     virtual void close() = 0;
 
+    // The number of bytes the source holds, when it is known in advance; a
+    // hint for the size of what is read from it, never a limit.
+    [[nodiscard]] virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
+
 protected:
     ByteSource() = default;
     ByteSource(const ByteSource&) = default;
@@ -38,7 +43,11 @@ protected:
 // object is destroyed. Move-only.
 class FileSource final : public ByteSource {
 public:
-    // Opens `path` for reading; the error is the operating system's.
+    // Opens `path` for reading without waiting: the error is the operating
+    // system's, or "Not a regular file: ..." for a file that is neither a
+    // regular file nor a directory (a named pipe, a device), which could keep
+    // a reader waiting for ever. A directory opens on Linux; its first read
+    // fails.
     static expected<FileSource, IoError> open(const std::filesystem::path& path);
 
     FileSource(FileSource&& other) noexcept;
@@ -49,6 +58,8 @@ public:
 
     expected<std::size_t, IoError> read_some(std::span<std::uint8_t> buffer) override;
     void close() override;
+    // The size of the file when it was opened.
+    [[nodiscard]] std::optional<std::uint64_t> size_hint() const override { return size_; }
 
     [[nodiscard]] bool is_open() const;
 
@@ -59,9 +70,10 @@ public:
 #endif
 
 private:
-    explicit FileSource(Native handle) : handle_(handle) {}
+    FileSource(Native handle, std::optional<std::uint64_t> size) : handle_(handle), size_(size) {}
 
     Native handle_;
+    std::optional<std::uint64_t> size_;
 };
 
 }  // namespace tarvok

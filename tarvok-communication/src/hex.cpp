@@ -117,6 +117,17 @@ expected<void, HexError> decode_hex(std::span<const std::uint8_t> text, std::spa
     return {};
 }
 
+expected<std::uint16_t, HexError> decode_hex_u16(std::span<const std::uint8_t, 4> text) {
+    const std::uint8_t d0 = kDigitValues[text[0]];
+    const std::uint8_t d1 = kDigitValues[text[1]];
+    const std::uint8_t d2 = kDigitValues[text[2]];
+    const std::uint8_t d3 = kDigitValues[text[3]];
+    if (((d0 | d1 | d2 | d3) & 0xF0) != 0) {
+        return unexpected(first_bad_character(text, 0));
+    }
+    return static_cast<std::uint16_t>((d0 << 12) | (d1 << 8) | (d2 << 4) | d3);
+}
+
 expected<void, HexError> decode_hex(std::string_view text, std::span<std::uint8_t> out) {
     return decode_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
 }

@@ -52,4 +52,9 @@ std::optional<std::uint8_t> hex_digit_value(char c);
 expected<void, HexError> decode_hex(std::span<const std::uint8_t> text, std::span<std::uint8_t> out);
 expected<void, HexError> decode_hex(std::string_view text, std::span<std::uint8_t> out);
 
+// The number that four hexadecimal digits write, most significant first:
+// decode_hex of the four digits into two bytes, read big-endian, with the
+// same HexError (position 0 to 3) when one of them is not a digit.
+expected<std::uint16_t, HexError> decode_hex_u16(std::span<const std::uint8_t, 4> text);
+
 }  // namespace tarvok

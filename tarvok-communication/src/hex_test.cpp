@@ -42,6 +42,37 @@ TEST(DecodeHex, EveryByteValueIsClassifiedLikeTheDigitRules) {
     }
 }
 
+// The size field's decoder: pinned values, then every byte value at each of
+// the four positions, which must fail exactly where the digit rules say.
+TEST(DecodeHexU16, BigEndianNumberAndTheFirstBadCharacter) {
+    const auto u16 = [](const char (&text)[5]) {
+        return decode_hex_u16(std::span<const std::uint8_t, 4>(reinterpret_cast<const std::uint8_t*>(text), 4));
+    };
+    EXPECT_EQ(u16("0000"), 0);
+    EXPECT_EQ(u16("0102"), 258);
+    EXPECT_EQ(u16("FFFF"), 65535);
+    EXPECT_EQ(u16("aBcD"), 0xABCD);
+    EXPECT_EQ(u16("00g1").error(), HexError('g', 2));
+    EXPECT_EQ(u16("zzzz").error(), HexError('z', 0));
+    for (std::size_t position = 0; position < 4; ++position) {
+        for (int c = 0; c < 256; ++c) {
+            std::array<std::uint8_t, 4> text{'1', '2', '3', '4'};
+            text[position] = static_cast<std::uint8_t>(c);
+            const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            const auto result = decode_hex_u16(text);
+            ASSERT_EQ(result.has_value(), digit) << "byte " << c << " at " << position;
+            if (digit) {
+                const unsigned value = c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
+                const unsigned shift = 4 * (3 - static_cast<unsigned>(position));
+                const unsigned base = 0x1234U & ~(0xFU << shift);
+                EXPECT_EQ(*result, base | (value << shift)) << "byte " << c << " at " << position;
+            } else {
+                EXPECT_EQ(result.error(), HexError(static_cast<std::uint8_t>(c), position));
+            }
+        }
+    }
+}
+
 // Long texts are decoded in blocks of 16 digits with a table for the rest:
 // every byte value at every position of a 38-digit text must give the same
 // result as the digit rules, in a block and in the tail.

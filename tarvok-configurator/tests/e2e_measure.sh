@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures, under Xvfb with Mesa's software renderer: the time from starting
-# the program to its first frame on screen, its CPU use while idle, the CPU
+# the program to its first frame on screen, side by side with a bare SDL2 +
+# OpenGL 3 window (medians and their ratio), its CPU use while idle, the CPU
 # use of the window shell in a repaint loop (the shell driver asking for a
 # frame in every frame, as the status bar's spinner does), and the resident
 # memory of the program. Not a test: run it on a release build.
@@ -13,6 +14,8 @@ runs=${2:-5}
 program="$build/tarvok-configurator/src/main/tarvok-configurator"
 driver="$build/tarvok-configurator/tests/e2e_shell_driver"
 probe="$build/tarvok-configurator/tests/libe2e_first_frame_probe.so"
+bare="$build/tarvok-configurator/tests/e2e_bare_window"
+bare_title="TARvok Bare Window"
 title="TARvok Configurator - 0.1.0-17352"
 ticks=$(getconf CLK_TCK)
 start_x
@@ -31,32 +34,50 @@ cpu_percent() {  # <pid> <seconds>
 }
 
 # --- Start-up to the first frame ------------------------------------------------
-times=()
-for run in $(seq 1 "$runs"); do
-    stamp="$E2E_TMP/first-frame"
+# The program and a bare SDL2 + OpenGL 3 window (e2e_bare_window.c) take turns,
+# run after run, so that a change of load on the machine falls on both.
+
+# first_frame_ms PROGRAM TITLE: starts PROGRAM with the probe, prints the
+# milliseconds from the start to its first frame on screen, and closes it.
+first_frame_ms() {
+    local program=$1 title=$2 stamp="$E2E_TMP/first-frame" start pid
     rm -f "$stamp"
     start=$(date +%s%N)
     APP_THEME=dark TARVOK_FIRST_FRAME_FILE="$stamp" LD_PRELOAD="$probe" "$program" 2>/dev/null &
     pid=$!
     E2E_PIDS+=($pid)
-    for i in $(seq 1 300); do
-        [ -s "$stamp" ] && break
-        sleep 0.02
-    done
-    [ -s "$stamp" ] || fail "no first frame"
-    times+=($((($(cat "$stamp") - start) / 1000000)))
+    wait_until 30 test -s "$stamp" || fail "no first frame from $program"
+    echo $((($(cat "$stamp") - start) / 1000000))
     wait_for_window "$title" >/dev/null
-    if [ "$run" = "$runs" ]; then
-        # The last run stays open for the idle and memory figures.
-        break
-    fi
     wmctrl -c "$title"
     wait_for_exit "$pid" 30
+}
+
+# median N...: the middle value (the mean of the two middle ones for an even count).
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+times=()
+bare_times=()
+for run in $(seq 1 "$runs"); do
+    times+=("$(first_frame_ms "$program" "$title")")
+    bare_times+=("$(first_frame_ms "$bare" "$bare_title")")
 done
-echo "start-up to first frame (ms), $runs runs: ${times[*]}"
+program_median=$(median "${times[@]}")
+bare_median=$(median "${bare_times[@]}")
+echo "start-up to first frame (ms), $runs runs: program ${times[*]}; bare window ${bare_times[*]}"
+echo "start-up medians: program $program_median ms, bare window $bare_median ms," \
+    "ratio $(awk -v p="$program_median" -v b="$bare_median" 'BEGIN { printf "%.2f", p / b }')"
 
 # --- The program while idle ---------------------------------------------------------
-sleep 3
+APP_THEME=dark "$program" 2>/dev/null &
+pid=$!
+E2E_PIDS+=($pid)
+wait_for_window "$title" >/dev/null
+# Settled once the first device search has ended and its spinner stopped.
+holds_for 3 kill -0 "$pid" || fail "the program ended"
 echo "program idle CPU over 10 s: $(cpu_percent "$pid" 10) % of one core"
 echo "program resident memory: $(awk '/VmRSS/ {print $2 " " $3}' "/proc/$pid/status")"
 wmctrl -c "$title"
@@ -68,12 +89,14 @@ report="$E2E_TMP/repaint.report"
 pid=$!
 E2E_PIDS+=($pid)
 wait_for_window "TARvok Shell Driver" >/dev/null
-sleep 2
+# The loop runs once the report counts frames; the measured window follows.
+report_counts_frames() { grep -q '^frames=[1-9]' "$report" 2>/dev/null; }
+wait_until 30 report_counts_frames || fail "the shell driver reports no frames"
 xvfb_pid=${E2E_PIDS[0]}
 frames_before=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
 cpu_before=$(cpu_ticks "$pid")
 xvfb_before=$(cpu_ticks "$xvfb_pid")
-sleep 10
+holds_for 10 kill -0 "$pid" || fail "the shell driver ended during the measurement"
 cpu_after=$(cpu_ticks "$pid")
 xvfb_after=$(cpu_ticks "$xvfb_pid")
 frames_after=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")

@@ -1,6 +1,8 @@
 #include "update/run_update.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -447,6 +450,26 @@ TEST_F(RunUpdate, BadUpdateFilePutsNoByteOnTheLine) {
         EXPECT_TRUE(device.received().empty());
         std::filesystem::remove(file);
     }
+}
+
+// A named pipe chosen as the update file: opening it would wait for a writer
+// for ever. The worker must refuse it at once and report it.
+TEST_F(RunUpdate, NamedPipeAsUpdateFileFailsAtOnce) {
+    const std::filesystem::path fifo = dir_.path() / "firmware.enc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SimDevice device(SimScript::bootloader());
+    auto running = std::async(std::launch::async, [&] { return run(device.slave_path(), fifo); });
+    if (running.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the worker still waits in the open of the named pipe";
+        // A writer lets the waiting open return, so that the worker can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ::close(writer);
+    }
+    const RunResult result = running.get();
+    EXPECT_EQ(result.messages, (Messages{failure("Opening update file\n\nCaused by:\n"
+                                                 "    Not a regular file: a named pipe (FIFO)")}));
+    EXPECT_EQ(result.status, "Update failed!");
+    EXPECT_FALSE(device.host_set_up());  // the port was never opened
 }
 
 // --- As the GUI runs it -------------------------------------------------------
