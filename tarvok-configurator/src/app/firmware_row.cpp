@@ -99,7 +99,7 @@ void draw_firmware_row(GuiContext& ctx, std::optional<std::filesystem::path>& fi
         italic_label(ctx, "No file selected");
     }
     ImGui::SameLine();
-    if (ImGui::Button("Select...")) {
+    if (button(ctx, "Select...")) {
         // Blocks this frame until the dialog is closed. A cancel or a failure
         // keeps the file chosen before; neither is reported.
         const FileDialogResult chosen = choose_update_file();

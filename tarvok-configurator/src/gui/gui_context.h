@@ -73,6 +73,13 @@ public:
     // fonts are built.
     [[nodiscard]] ImFont* font(TextStyle style, bool italic = false) const;
     [[nodiscard]] bool fonts_dirty() const { return fonts_dirty_; }
+
+    // The height of an interactive widget (a button, a menu title, a combo
+    // box) in points. Dear ImGui's vertical frame padding follows from it and
+    // the body text size, so that a widget with one line of body text is
+    // exactly this high.
+    static constexpr float INTERACTION_HEIGHT = 18.0F;
+    [[nodiscard]] float interaction_height() const { return INTERACTION_HEIGHT; }
     // Builds the font atlas for the current sizes (embedded fonts) and puts
     // it in force as Dear ImGui's atlas (io.Fonts). The caller uploads the
     // atlas texture afterwards. Call between frames.
@@ -108,6 +115,10 @@ public:
     [[nodiscard]] const std::string& frame_cause() const { return frame_cause_; }
 
 private:
+    // Writes the frame padding that gives the interaction height for the
+    // current body text size onto Dear ImGui's style.
+    void apply_frame_padding();
+
     struct Fonts;
     struct FontBuild;
     struct PendingDecodes;

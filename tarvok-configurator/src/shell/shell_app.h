@@ -23,7 +23,7 @@ enum class Key : std::uint8_t {
     Escape, Tab, Backspace, Enter, Space, Insert, Delete, Home, End, PageUp, PageDown,
     ArrowLeft, ArrowRight, ArrowUp, ArrowDown,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Modifier,  // a press of Shift, Ctrl, Alt or the command key itself
+    Modifier,  // a modifier or lock key itself: Shift, Ctrl, Alt, AltGr, Super, Caps/Num/Scroll Lock
 };
 
 struct Modifiers {
