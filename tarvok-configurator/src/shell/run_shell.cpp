@@ -137,6 +137,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
     if (!options.maximize_button) {
         disable_maximize_button(window.get());
     }
+    let_window_system_place(window.get());
     SDL_ShowWindow(window.get());
     return window;
 }
@@ -448,6 +449,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
+    std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
     auto window = create_window(app_name, options);
     if (!window) {
         return std::unexpected(window.error());
@@ -456,6 +458,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
     if (!gl) {
         return std::unexpected(gl.error());
     }
+    x_errors_as_failures.reset();
 
     IMGUI_CHECKVERSION();
     ImGuiSession imgui;
