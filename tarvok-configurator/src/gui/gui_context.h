@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "theme/visuals.h"
@@ -105,6 +106,17 @@ public:
     void request_repaint() { repaint_requested_ = true; }
     bool take_repaint_request();
 
+    // The environment that programs started for the user (the URL opener, a
+    // file dialog program) get: "NAME=value" entries, the environment the
+    // program was started with, before it set anything for itself. None:
+    // this process's environment as it is.
+    [[nodiscard]] const std::optional<std::vector<std::string>>& child_environment() const {
+        return child_environment_;
+    }
+    void set_child_environment(std::optional<std::vector<std::string>> environment) {
+        child_environment_ = std::move(environment);
+    }
+
     // Files a request to open `url`; the shell carries it out after the frame.
     void open_url(std::string url, bool new_tab);
     std::vector<OpenUrlRequest> take_open_url_requests();
@@ -139,6 +151,7 @@ private:
     bool repaint_requested_ = false;
     std::vector<OpenUrlRequest> open_url_requests_;
     std::string frame_cause_;
+    std::optional<std::vector<std::string>> child_environment_;
 };
 
 }  // namespace tarvok

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const OpenFileDialog kUpdateDialog{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}};
+const OpenFileDialog kUpdateDialog{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}, std::nullopt};
 
 // Sets or unsets an environment variable for one test and restores it after.
 class ScopedEnv {
@@ -141,7 +141,7 @@ TEST(DialogArguments, FiltersTitleAndEmptyStartingFolder) {
               (std::vector<std::string>{"--getopenfilename", "--title", "Open File", "",
                                         "TARvok Update (*.enc)\nAll files (*.*)"}));
     // Several extensions of one filter are separated by single spaces.
-    const OpenFileDialog several{"Pick", {{"Images", {"png", "jpg"}}}};
+    const OpenFileDialog several{"Pick", {{"Images", {"png", "jpg"}}}, std::nullopt};
     EXPECT_EQ(zenity_arguments(several)[2], "Pick");
     EXPECT_EQ(zenity_arguments(several)[4], "Images (*.png *.jpg) | *.png *.jpg");
 }

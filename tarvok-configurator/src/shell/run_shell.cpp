@@ -20,6 +20,9 @@
 #include <imgui_impl_sdl.h>
 
 #include "gui/gui_context.h"
+#if !defined(_WIN32)
+#include "platform/child_process.h"
+#endif
 #include "shell/frame_pacer.h"
 #include "shell/gl_texture_factory.h"
 #include "shell/sdl_input.h"
@@ -375,7 +378,15 @@ void upload_fonts(GuiContext& ctx) {
 void open_requested_urls(GuiContext& ctx) {
     for (const OpenUrlRequest& request : ctx.take_open_url_requests()) {
         // The desktop's opener decides what to do; a failure is not reported.
+#if defined(_WIN32)
         (void)SDL_OpenURL(request.url.c_str());
+#else
+        // xdg-open, started directly with the environment the program was
+        // started with (SDL's opener would hand it ours).
+        if (const auto opener = find_on_path("xdg-open")) {
+            (void)start_program(*opener, {request.url}, ctx.child_environment());
+        }
+#endif
     }
 }
 
@@ -469,6 +480,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
     GlTextureFactory textures;
     {
         GuiContext ctx(imgui.context(), &textures);
+        ctx.set_child_environment(options.child_environment);
         Theme theme = options.default_theme;
         if (options.follow_system_theme) {
             theme = window_system_theme(window->get()).value_or(theme);

@@ -100,6 +100,11 @@ struct WindowOptions {
     Theme default_theme = Theme::Light;
     // Follow the system's light or dark setting (on in the Windows build).
     bool follow_system_theme = false;
+    // The environment of the programs the window starts for the user (the
+    // URL opener, file dialogs): "NAME=value" entries. None: the process's
+    // environment as it is then, which includes what the shell sets for
+    // itself before it starts SDL.
+    std::optional<std::vector<std::string>> child_environment;
 };
 
 // The window shell's failure to start or run.
