@@ -253,6 +253,22 @@ TEST(ChildProcess, CollectsOutputLargerThanAPipeBuffer) {
     EXPECT_EQ(result->output.size(), 300000U);
 }
 
+TEST(ChildProcess, AGivenEnvironmentIsTheChildsWholeEnvironment) {
+    ScopedEnv own("TARVOK_OWN_SETTING", "set by the parent for itself");
+    const auto env_program = find_in_search_path("env", "/usr/bin:/bin");
+    ASSERT_TRUE(env_program.has_value());
+    const auto result = run_program(*env_program, {}, Environment{"LANG=C", "E2E_MARK=from the start"});
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(result->output, "LANG=C\nE2E_MARK=from the start\n");
+    // Without one the child gets the parent's environment as it is now.
+    const auto inherited = run_program(*env_program, {});
+    ASSERT_TRUE(inherited.has_value());
+    EXPECT_NE(inherited->output.find("TARVOK_OWN_SETTING=set by the parent for itself\n"), std::string::npos);
+    EXPECT_EQ(environment_value({"A=1", "AB=2", "B="}, "A"), "1");
+    EXPECT_EQ(environment_value({"A=1", "AB=2", "B="}, "B"), "");
+    EXPECT_EQ(environment_value({"AB=2"}, "A"), std::nullopt);
+}
+
 TEST(ChildProcess, ArgumentsAreNotInterpretedByAShell) {
     const auto printf_program = find_in_search_path("printf", "/usr/bin:/bin");
     ASSERT_TRUE(printf_program.has_value());
