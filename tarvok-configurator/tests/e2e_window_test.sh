@@ -113,13 +113,14 @@ run_and_close() {
 
     # Give the first frames (fonts, the device picture, the logo) time to show.
     sleep 2
-    window_screenshot "$id" "$E2E_TMP/$theme.png"
+    # The window shows the style's own colours once its first frames are
+    # drawn and the start-up search has ended.
+    wait_until 60 looks_right "$theme" "$id" "$E2E_TMP/$theme.png" ||
+        fail "the $theme window's colours are not the style's: panel $(rgb_at "$E2E_TMP/$theme.png" 300 400), separators $(rgb_at "$E2E_TMP/$theme.png" 210 17) / $(rgb_at "$E2E_TMP/$theme.png" 210 458), button $(rgb_at "$E2E_TMP/$theme.png" 196 200)"
     local colours
     colours=$(colour_count "$E2E_TMP/$theme.png")
     note "$theme: screenshot $colours colours, brightness $(mean_brightness "$E2E_TMP/$theme.png")"
     [ "$colours" -gt 50 ] || fail "the $theme window looks blank ($colours colours)"
-    wait_until 30 looks_right "$theme" "$id" "$E2E_TMP/$theme-looks.png" ||
-        fail "the $theme window's colours are not the style's: panel $(rgb_at "$E2E_TMP/$theme-looks.png" 300 400), separators $(rgb_at "$E2E_TMP/$theme-looks.png" 210 17) / $(rgb_at "$E2E_TMP/$theme-looks.png" 210 458), button $(rgb_at "$E2E_TMP/$theme-looks.png" 196 200)"
 
     if [ "$theme" = dark ]; then
         check_logo_link "$id"
