@@ -53,6 +53,47 @@ check_debugging_keys() {
     [ "${changed%%.*}" -gt 2000 ] || fail "the key sequence did not open a window ($changed pixels changed)"
 }
 
+# rgb_at FILE X Y: the pixel's colour as "R,G,B".
+rgb_at() {
+    /usr/bin/convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+
+# Expected colours of the two styles: panel fill, the non-interactive stroke
+# of the separators, and the fill of a button at rest.
+panel_fill() { [ "$1" = dark ] && echo 27,27,27 || echo 248,248,248; }
+separator_stroke() { [ "$1" = dark ] && echo 60,60,60 || echo 190,190,190; }
+button_fill() { [ "$1" = dark ] && echo 60,60,60 || echo 230,230,230; }
+
+# looks_right THEME FILE: a fresh screenshot of the window shows the panel
+# fill, one crisp separator row under the 18-point menu bar (row 17) and one
+# above the status bar (row 458) across the whole width, and "Select..." at
+# rest with its fill (taking input once the start-up search has ended).
+looks_right() {
+    local theme=$1 id=$2 file=$3 x row
+    window_screenshot "$id" "$file"
+    [ "$(rgb_at "$file" 300 400)" = "$(panel_fill "$theme")" ] || return 1
+    for row in 17 458; do
+        for x in 0 1 100 210 330 418 419; do
+            [ "$(rgb_at "$file" "$x" "$row")" = "$(separator_stroke "$theme")" ] || return 1
+        done
+    done
+    # One row only: the rows beside each line are something else.
+    [ "$(rgb_at "$file" 100 459)" = "$(panel_fill "$theme")" ] || return 1
+    [ "$(rgb_at "$file" 100 457)" = "$(panel_fill "$theme")" ] || return 1
+    [ "$(rgb_at "$file" 300 18)" = "$(panel_fill "$theme")" ] || return 1
+    [ "$(rgb_at "$file" 300 16)" != "$(separator_stroke "$theme")" ] || return 1
+    [ "$(rgb_at "$file" 196 200)" = "$(button_fill "$theme")" ] || return 1
+}
+
+# The window system places the window: no position marked as chosen.
+check_position_left_to_window_system() {
+    local hints
+    hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+    if echo "$hints" | grep -Eq 'user specified location|program specified location'; then
+        fail "the window's position is fixed by the program: $hints"
+    fi
+}
+
 # run_and_close THEME: starts the program with APP_THEME=THEME, checks its
 # window, leaves a screenshot in $E2E_TMP/THEME.png and closes the window.
 run_and_close() {
@@ -68,10 +109,14 @@ run_and_close() {
     local size
     size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
     [ "$size" = "420x480" ] || fail "inner size is $size, not 420x480"
+    check_position_left_to_window_system "$id"
 
     # Give the first frames (fonts, the device picture, the logo) time to show.
     sleep 2
-    window_screenshot "$id" "$E2E_TMP/$theme.png"
+    # The window shows the style's own colours once its first frames are
+    # drawn and the start-up search has ended.
+    wait_until 60 looks_right "$theme" "$id" "$E2E_TMP/$theme.png" ||
+        fail "the $theme window's colours are not the style's: panel $(rgb_at "$E2E_TMP/$theme.png" 300 400), separators $(rgb_at "$E2E_TMP/$theme.png" 210 17) / $(rgb_at "$E2E_TMP/$theme.png" 210 458), button $(rgb_at "$E2E_TMP/$theme.png" 196 200)"
     local colours
     colours=$(colour_count "$E2E_TMP/$theme.png")
     note "$theme: screenshot $colours colours, brightness $(mean_brightness "$E2E_TMP/$theme.png")"

@@ -71,12 +71,12 @@ TEST(GuiWidgets, SelectableReportsItsTextAndSelection) {
     int clicks = 0;
     bool chosen = false;
     WidgetApp app([&](GuiContext& /*ctx*/) {
-        if (selectable("COM3 ## USB", chosen)) {
+        if (selectable(harness.ctx(), "COM3 ## USB", chosen)) {
             ++clicks;
             chosen = true;
         }
         ImGui::SameLine();
-        selectable("other", false);
+        selectable(harness.ctx(), "other", false);
     });
     harness.frames(app, 2);
     EXPECT_FALSE(harness.item("COM3 ## USB").checked());

@@ -39,7 +39,7 @@ void about_contents(GuiContext& ctx, bool& show_about) {
     });
     ImGui::Separator();
     in_text_style(ctx, TextStyle::Button, [&] {
-        if (ImGui::Button("OK")) {
+        if (button(ctx, "OK")) {
             show_about = false;
         }
     });

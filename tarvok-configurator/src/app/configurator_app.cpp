@@ -10,6 +10,7 @@
 #include "app/menu_bar.h"
 #include "app/status_bar.h"
 #include "app/update_panel.h"
+#include "gui/growing_window.h"
 #include "gui/widgets.h"
 #include "imgui.h"
 
@@ -77,12 +78,23 @@ bool begin_panel(const char* id, const Strip& strip, ImVec2 margin, const GuiCon
     return shown;
 }
 
-// The line between a side panel and the central area.
-void panel_separator(float y) {
+// The line between a side panel and the central area: the non-interactive
+// stroke across the panel's whole width, its top edge at `y`. It is drawn as
+// a filled strip rather than an anti-aliased line, so that a 1-point stroke
+// is one crisp row of pixels, and past the window's inner clip rectangle
+// (which leaves out the menu bar and the margins).
+void panel_separator(const GuiContext& ctx, float y) {
+    const Stroke& stroke = ctx.visuals().widgets.noninteractive.bg_stroke;
+    if (stroke.width <= 0.0F) {
+        return;
+    }
     ImDrawList* draw_list = ImGui::GetWindowDrawList();
     const ImVec2 pos = ImGui::GetWindowPos();
-    const float width = ImGui::GetWindowWidth();
-    draw_list->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + width, y), ImGui::GetColorU32(ImGuiCol_Separator), 1.0F);
+    const ImVec2 size = ImGui::GetWindowSize();
+    draw_list->PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), false);
+    draw_list->AddRectFilled(ImVec2(pos.x, y), ImVec2(pos.x + size.x, y + stroke.width),
+                             ImGui::GetColorU32(imgui_color(stroke.color)));
+    draw_list->PopClipRect();
 }
 
 void drain_worker_messages(ConfiguratorApp& app, const GuiContext& ctx) {
@@ -113,7 +125,9 @@ void draw_about_window(ConfiguratorApp& app, GuiContext& ctx) {
 void draw_debugging_window(ConfiguratorApp& app, GuiContext& ctx) {
     bool open = app.show_debugging;
     if (open) {
-        if (ImGui::Begin("Debugging", &open)) {
+        // Dear ImGui's default placement; sized to its content, growing with
+        // it until the user resizes it.
+        if (begin_growing_window("Debugging", &open)) {
             debugging_contents(ctx, app);
         }
         ImGui::End();
@@ -127,7 +141,8 @@ void draw_top_panel(ConfiguratorApp& app, GuiContext& ctx, const Strip& strip) {
             draw_menu_bar(app, ctx);
             ImGui::EndMenuBar();
         }
-        panel_separator(strip.pos.y + strip.size.y - 0.5F);
+        // The panel's lowest row, over the menu bar's background.
+        panel_separator(ctx, strip.pos.y + strip.size.y - ctx.visuals().widgets.noninteractive.bg_stroke.width);
     }
     ImGui::End();
 }
@@ -141,7 +156,7 @@ void draw_central_panel(ConfiguratorApp& app, GuiContext& ctx, const SharedState
 
 void draw_bottom_panel(ConfiguratorApp& app, GuiContext& ctx, const SharedState& state, const Strip& strip) {
     if (begin_panel("bottom_status_panel", strip, STATUS_PANEL_MARGIN, ctx)) {
-        panel_separator(strip.pos.y + 0.5F);
+        panel_separator(ctx, strip.pos.y);
         draw_status_bar(app, ctx, state);
     }
     ImGui::End();

@@ -16,6 +16,7 @@
 #include "app/countdown.h"
 #include "app/visuals_editor.h"
 #include "app/panel_widgets.h"
+#include "gui/growing_window.h"
 #include "gui/widgets.h"
 
 namespace tarvok {
@@ -43,7 +44,7 @@ void wrap_row(float width, bool first) {
     }
     const ImGuiStyle& style = ImGui::GetStyle();
     const float row_end = ImGui::GetItemRectMax().x + style.ItemSpacing.x + width;
-    const float limit = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const float limit = row_wrap_limit();
     if (row_end <= limit) {
         ImGui::SameLine();
     }
@@ -104,7 +105,7 @@ void forget_widget_states() {
     }
 }
 
-void memory_section() {
+void memory_section(const GuiContext& ctx) {
     ImGuiContext& g = *GImGui;
     label(fmt::format("Windows: {}", g.Windows.Size));
     label(fmt::format("Stored widget states: {}", stored_widget_states()));
@@ -114,11 +115,11 @@ void memory_section() {
     label(fmt::format("Active allocations: {}", ImGui::GetIO().MetricsActiveAllocations));
 
     // Reset after this frame's drawing of the section has used the states.
-    const bool reset_states = ImGui::Button("Reset widget states");
+    const bool reset_states = button(ctx, "Reset widget states");
     ImGui::SameLine();
-    const bool reset_settings = ImGui::Button("Forget window settings");
+    const bool reset_settings = button(ctx, "Forget window settings");
     ImGui::SameLine();
-    const bool reset_all = ImGui::Button("Reset all");
+    const bool reset_all = button(ctx, "Reset all");
     if (reset_states || reset_all) {
         forget_widget_states();
     }
@@ -230,7 +231,7 @@ void style_chooser(GuiContext& ctx) {
         const Visuals style = choice.make();
         wrap_row(ImGui::CalcTextSize(choice.label).x, first);
         first = false;
-        if (marked_selectable(choice.label, working == style) && working != style) {
+        if (marked_selectable(ctx, choice.label, working == style) && working != style) {
             working = style;
         }
     }
@@ -278,7 +279,7 @@ void debugging_contents(GuiContext& ctx, ConfiguratorApp& app) {
         settings_section(ctx);
     }
     if (section_header(ctx, "Memory")) {
-        memory_section();
+        memory_section(ctx);
     }
     if (section_header(ctx, "Inspection")) {
         inspection_section(ctx);

@@ -84,10 +84,15 @@ OpenFileDialog update_file_dialog() {
     return {
         .title = std::nullopt,
         .filters = {{"TARvok Update", {"enc"}}, {"All files", {"*"}}},
+        .environment = std::nullopt,
     };
 }
 
-FileDialogResult choose_update_file() { return show_open_file_dialog(update_file_dialog()); }
+FileDialogResult choose_update_file(const std::optional<std::vector<std::string>>& environment) {
+    OpenFileDialog dialog = update_file_dialog();
+    dialog.environment = environment;
+    return show_open_file_dialog(dialog);
+}
 
 void draw_firmware_row(GuiContext& ctx, std::optional<std::filesystem::path>& firmware_file) {
     ImGui::AlignTextToFramePadding();
@@ -99,10 +104,10 @@ void draw_firmware_row(GuiContext& ctx, std::optional<std::filesystem::path>& fi
         italic_label(ctx, "No file selected");
     }
     ImGui::SameLine();
-    if (ImGui::Button("Select...")) {
+    if (button(ctx, "Select...")) {
         // Blocks this frame until the dialog is closed. A cancel or a failure
         // keeps the file chosen before; neither is reported.
-        const FileDialogResult chosen = choose_update_file();
+        const FileDialogResult chosen = choose_update_file(ctx.child_environment());
         if (chosen && *chosen) {
             firmware_file = **chosen;
         }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+#include <string>
 
 #include "gui/gui_context.h"
 #include "platform/file_dialog.h"
@@ -19,8 +21,9 @@ void draw_firmware_row(GuiContext& ctx, std::optional<std::filesystem::path>& fi
 OpenFileDialog update_file_dialog();
 
 // Shows the update file dialog and waits until it is closed: the chosen
-// path, nothing when cancelled, or a failure.
-FileDialogResult choose_update_file();
+// path, nothing when cancelled, or a failure. A dialog program gets
+// `environment` ("NAME=value" entries), or this process's own when none.
+FileDialogResult choose_update_file(const std::optional<std::vector<std::string>>& environment = std::nullopt);
 
 // The text shown for a chosen file: its final name component as text, bytes
 // that are not valid text replaced by U+FFFD; "<No file>" when the path has

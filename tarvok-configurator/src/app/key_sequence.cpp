@@ -9,10 +9,13 @@ namespace tarvok {
 
 namespace {
 
-// A press that takes part in the sequence: a key event, pressed, no modifier.
+// A press that takes part in the sequence: a key event, pressed, no modifier
+// held. The press of a modifier or lock key itself (Shift, Ctrl, Alt, Super,
+// Caps Lock...) is no key of the sequence's keyboard at all and is skipped,
+// whether or not it sets a modifier flag.
 const KeyEvent* counted_press(const RawEvent& event) {
     const auto* key = std::get_if<KeyEvent>(&event);
-    if (key == nullptr || !key->pressed || key->modifiers.any()) {
+    if (key == nullptr || !key->pressed || key->modifiers.any() || key->key == Key::Modifier) {
         return nullptr;
     }
     return key;

@@ -10,37 +10,37 @@
 namespace tarvok {
 
 void draw_menu_bar(ConfiguratorApp& app, GuiContext& ctx) {
-    if (ImGui::BeginMenu("Devices")) {
-        draw_devices_menu(app);
+    if (begin_menu(ctx, "Devices")) {
+        draw_devices_menu(app, ctx);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Help")) {
+    if (begin_menu(ctx, "Help")) {
         draw_help_menu(app, ctx);
         ImGui::EndMenu();
     }
     draw_logo(ctx);
 }
 
-void draw_devices_menu(ConfiguratorApp& app) {
+void draw_devices_menu(ConfiguratorApp& app, const GuiContext& ctx) {
     ImGui::BeginDisabled(app.busy());
-    if (ImGui::MenuItem("Refresh")) {
+    if (menu_item(ctx, "Refresh")) {
         ImGui::CloseCurrentPopup();
         app.start_device_search();
     }
     // A check box in a menu leaves the menu open when clicked.
-    ImGui::Checkbox("Show all", &app.show_all);
+    checkbox(ctx, "Show all", &app.show_all);
     ImGui::EndDisabled();
 }
 
 void draw_help_menu(ConfiguratorApp& app, GuiContext& ctx) {
-    if (ImGui::MenuItem("About")) {
+    if (menu_item(ctx, "About")) {
         app.show_about = true;
         ImGui::CloseCurrentPopup();
     }
 
     // The two links leave the menu open.
     ImGui::PushItemFlag(ImGuiItemFlags_SelectableDontClosePopup, true);
-    if (ImGui::MenuItem("Contact manufacturer")) {
+    if (menu_item(ctx, "Contact manufacturer")) {
         ctx.open_url(std::string(CONTACT_MAILTO_URL), true);
     }
     if (ImGui::IsItemHovered()) {
@@ -48,13 +48,13 @@ void draw_help_menu(ConfiguratorApp& app, GuiContext& ctx) {
         label("Send an email to the manufacturer");
         ImGui::EndTooltip();
     }
-    if (ImGui::MenuItem("Open product page")) {
+    if (menu_item(ctx, "Open product page")) {
         ctx.open_url(std::string(PRODUCT_PAGE_URL), true);
     }
     ImGui::PopItemFlag();
 
     ImGui::Separator();
-    if (ImGui::MenuItem("Quit", nullptr, false, !app.busy())) {
+    if (menu_item(ctx, "Quit", !app.busy())) {
         app.quit_process(0);
     }
 }

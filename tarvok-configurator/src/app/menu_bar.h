@@ -15,7 +15,7 @@ inline constexpr std::string_view LOGO_BLACK_URI = "bytes://../res/qor-logo-full
 // at the right end. Called inside the top panel's menu bar.
 void draw_menu_bar(ConfiguratorApp& app, GuiContext& ctx);
 // The items of the "Devices" menu: "Refresh" and "Show all", usable only while idle.
-void draw_devices_menu(ConfiguratorApp& app);
+void draw_devices_menu(ConfiguratorApp& app, const GuiContext& ctx);
 // The items of the "Help" menu.
 void draw_help_menu(ConfiguratorApp& app, GuiContext& ctx);
 // The logo, fitted into the rest of the menu bar at its right end; a click

@@ -7,8 +7,8 @@
 
 namespace tarvok {
 
-bool marked_selectable(std::string_view text, bool selected, const SelectableOptions& options) {
-    const bool clicked = selectable(text, selected, options);
+bool marked_selectable(const GuiContext& ctx, std::string_view text, bool selected, const SelectableOptions& options) {
+    const bool clicked = selectable(ctx, text, selected, options);
     if (reports_wanted()) {
         ImGuiLastItemData& last = GImGui->LastItemData;
         const ImGuiItemStatusFlags flags = last.StatusFlags;

@@ -9,6 +9,7 @@ namespace tarvok {
 // A selectable label (gui/widgets.h) that also reports whether it is marked
 // as selected to the item-hook listener, the way Dear ImGui reports check
 // boxes, so that tests can see which entry is marked.
-bool marked_selectable(std::string_view text, bool selected, const SelectableOptions& options = {});
+bool marked_selectable(const GuiContext& ctx, std::string_view text, bool selected,
+                       const SelectableOptions& options = {});
 
 }  // namespace tarvok

@@ -7,7 +7,7 @@ namespace tarvok {
 
 void draw_status_bar(const ConfiguratorApp& app, GuiContext& ctx, const SharedState& state) {
     // One row as high as an interactive widget, its items centred vertically.
-    const float row_height = ImGui::GetFrameHeight();
+    const float row_height = ctx.interaction_height();
     const ImVec2 row = ImGui::GetCursorScreenPos();
     float x = row.x;
     if (app.busy()) {

@@ -61,9 +61,9 @@ TEST_F(StatusBarTest, SpinnerOnlyWhileBusy) {
         const HarnessDrawn* spinner = harness.find_drawn(DrawnKind::Spinner, "bottom_status_panel");
         ASSERT_NE(spinner, nullptr) << harness.dump();
         EXPECT_TRUE(harness.repaint_requested()) << "the spinner keeps the frames coming";
-        const float side = 0.75F * ImGui::GetFrameHeight();
-        EXPECT_FLOAT_EQ(spinner->item.max.x - spinner->item.min.x, side);
-        EXPECT_FLOAT_EQ(spinner->item.max.y - spinner->item.min.y, side);
+        // Three quarters of the interaction height of 18 points.
+        EXPECT_FLOAT_EQ(spinner->item.max.x - spinner->item.min.x, 13.5F);
+        EXPECT_FLOAT_EQ(spinner->item.max.y - spinner->item.min.y, 13.5F);
         const HarnessDrawn* status = harness.find_text("Searching for serial devices...", "bottom_status_panel");
         ASSERT_NE(status, nullptr);
         EXPECT_LT(spinner->item.max.x, status->item.min.x) << "the spinner stands left of the text";

@@ -27,14 +27,14 @@ constexpr float SPACE_BELOW_DEVICE_ROW = 10.0F;
 constexpr float SPACE_BELOW_PICTURE = 5.0F;
 
 // Draws the closed combo box's text: the chosen label, or the prompt in italics.
-void draw_device_preview(ConfiguratorApp& app, GuiContext& ctx) {
+void draw_device_preview(ConfiguratorApp& app, GuiContext& ctx, Color32 text_color) {
     if (!ImGui::BeginComboPreview()) {
         return;
     }
     if (app.selected) {
-        label(app.selected->label);
+        styled_label(ctx, app.selected->label, {.color = text_color});
     } else {
-        italic_label(ctx, "Select a device");
+        styled_label(ctx, "Select a device", {.color = text_color, .italic = true});
     }
     ImGui::EndComboPreview();
 }
@@ -65,7 +65,7 @@ void draw_update_panel(ConfiguratorApp& app, GuiContext& ctx, const SharedState&
     draw_device_group(app, ctx, state, enabled);
 
     ImGui::BeginDisabled(!update_condition(app));
-    const bool update_clicked = ImGui::Button("Update");
+    const bool update_clicked = button(ctx, "Update");
     ImGui::EndDisabled();
     if (update_clicked) {
         start_update(app);
@@ -102,14 +102,15 @@ void draw_device_row(ConfiguratorApp& app, GuiContext& ctx, const SharedState& s
     ImGui::AlignTextToFramePadding();
     label("Device: ");
     ImGui::SameLine();
-    if (ImGui::BeginCombo(DEVICE_COMBO_ID, nullptr, ImGuiComboFlags_CustomPreview)) {
+    Color32 preview_text;
+    if (begin_combo(ctx, DEVICE_COMBO_ID, preview_text)) {
         draw_device_choices(app, ctx, state);
         ImGui::EndCombo();
     }
-    draw_device_preview(app, ctx);
+    draw_device_preview(app, ctx, preview_text);
 }
 
-void draw_device_choices(ConfiguratorApp& app, GuiContext& /*ctx*/, const SharedState& state) {
+void draw_device_choices(ConfiguratorApp& app, GuiContext& ctx, const SharedState& state) {
     SelectableOptions options;
     options.span_width = true;
     for (std::size_t index = 0; index < state.devices.size(); ++index) {
@@ -120,7 +121,7 @@ void draw_device_choices(ConfiguratorApp& app, GuiContext& /*ctx*/, const Shared
         // Entries may share a label; each gets an identity of its own.
         ImGui::PushID(static_cast<int>(index));
         const bool chosen = app.selected == entry;
-        if (marked_selectable(entry.label, chosen, options) && !chosen) {
+        if (marked_selectable(ctx, entry.label, chosen, options) && !chosen) {
             app.selected = entry;
         }
         ImGui::PopID();
@@ -162,7 +163,8 @@ void progress_bar(GuiContext& ctx, const Progress& progress) {
     }
     const ImGuiStyle& style = ImGui::GetStyle();
     const float width = std::max(PROGRESS_BAR_MIN_WIDTH, ImGui::GetContentRegionAvail().x);
-    const float height = ImGui::GetFrameHeight();
+    // As high as an interactive widget of the style.
+    const float height = ctx.interaction_height();
     const ImVec2 pos = window->DC.CursorPos;
     const ImRect bb(pos, ImVec2(pos.x + width, pos.y + height));
     ImGui::ItemSize(bb);

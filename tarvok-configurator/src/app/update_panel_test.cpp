@@ -275,8 +275,8 @@ TEST_F(UpdatePanelTest, ProgressBarSpansTheAreaWithTheWorkersText) {
     ASSERT_NE(bar, nullptr) << harness_.dump();
     EXPECT_EQ(bar->item.text, "Frame 0 of 12");
     EXPECT_NEAR(bar->item.max.x - bar->item.min.x, 420.0F - 16.0F, 0.5F);
-    ImGui::SetCurrentContext(harness_.imgui());
-    EXPECT_FLOAT_EQ(bar->item.max.y - bar->item.min.y, ImGui::GetFrameHeight());
+    // The interaction height.
+    EXPECT_FLOAT_EQ(bar->item.max.y - bar->item.min.y, 18.0F);
 
     // Never narrower than 96 points.
     GuiHarness narrow(HarnessOptions{.display_size = {60.0F, 480.0F}});
@@ -319,7 +319,7 @@ TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
     for (const LogLine& line : app_.update_log.lines) {
         expected += ImGui::CalcTextSize(line.text.c_str(), nullptr, false, wrap_width).y + style.ItemSpacing.y;
     }
-    expected += ImGui::GetFrameHeight();
+    expected += 18.0F;  // the progress bar
     EXPECT_NEAR(area->ContentSize.y, expected, 0.5F);
 
     // At the top the first lines are drawn, the last ones not.

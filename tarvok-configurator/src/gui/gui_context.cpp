@@ -1,5 +1,6 @@
 #include "gui/gui_context.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -91,6 +92,7 @@ GuiContext::GuiContext(ImGuiContext* imgui, TextureFactory* textures)
         text_sizes_[i] = DEFAULT_TEXT_SIZES[i];
     }
     apply_visuals_to_imgui(visuals_, imgui_->Style);
+    apply_frame_padding();
 }
 
 GuiContext::~GuiContext() {
@@ -120,6 +122,14 @@ void GuiContext::set_text_size(TextStyle style, float size) {
         slot = size;
         fonts_dirty_ = true;
     }
+    if (style == TextStyle::Body) {
+        apply_frame_padding();
+    }
+}
+
+void GuiContext::apply_frame_padding() {
+    const float body = text_size(TextStyle::Body);
+    imgui_->Style.FramePadding.y = std::max(0.0F, (INTERACTION_HEIGHT - body) * 0.5F);
 }
 
 ImFont* GuiContext::font(TextStyle style, bool italic) const {

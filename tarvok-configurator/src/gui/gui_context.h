@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "theme/visuals.h"
@@ -73,6 +74,13 @@ public:
     // fonts are built.
     [[nodiscard]] ImFont* font(TextStyle style, bool italic = false) const;
     [[nodiscard]] bool fonts_dirty() const { return fonts_dirty_; }
+
+    // The height of an interactive widget (a button, a menu title, a combo
+    // box) in points. Dear ImGui's vertical frame padding follows from it and
+    // the body text size, so that a widget with one line of body text is
+    // exactly this high.
+    static constexpr float INTERACTION_HEIGHT = 18.0F;
+    [[nodiscard]] float interaction_height() const { return INTERACTION_HEIGHT; }
     // Builds the font atlas for the current sizes (embedded fonts) and puts
     // it in force as Dear ImGui's atlas (io.Fonts). The caller uploads the
     // atlas texture afterwards. Call between frames.
@@ -98,6 +106,17 @@ public:
     void request_repaint() { repaint_requested_ = true; }
     bool take_repaint_request();
 
+    // The environment that programs started for the user (the URL opener, a
+    // file dialog program) get: "NAME=value" entries, the environment the
+    // program was started with, before it set anything for itself. None:
+    // this process's environment as it is.
+    [[nodiscard]] const std::optional<std::vector<std::string>>& child_environment() const {
+        return child_environment_;
+    }
+    void set_child_environment(std::optional<std::vector<std::string>> environment) {
+        child_environment_ = std::move(environment);
+    }
+
     // Files a request to open `url`; the shell carries it out after the frame.
     void open_url(std::string url, bool new_tab);
     std::vector<OpenUrlRequest> take_open_url_requests();
@@ -108,6 +127,10 @@ public:
     [[nodiscard]] const std::string& frame_cause() const { return frame_cause_; }
 
 private:
+    // Writes the frame padding that gives the interaction height for the
+    // current body text size onto Dear ImGui's style.
+    void apply_frame_padding();
+
     struct Fonts;
     struct FontBuild;
     struct PendingDecodes;
@@ -128,6 +151,7 @@ private:
     bool repaint_requested_ = false;
     std::vector<OpenUrlRequest> open_url_requests_;
     std::string frame_cause_;
+    std::optional<std::vector<std::string>> child_environment_;
 };
 
 }  // namespace tarvok

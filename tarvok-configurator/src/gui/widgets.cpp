@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "gui/item_hooks.h"
@@ -17,6 +18,60 @@ ImVec4 imgui_color(Color32 color) { return to_imgui_color(color); }
 namespace {
 
 Vec2 vec(ImVec2 v) { return {v.x, v.y}; }
+
+// The state of the item added last, as its look is chosen.
+WidgetState item_state() {
+    // As Dear ImGui picks the fill: pressed while the pointer is on it,
+    // hovered, or at rest.
+    if (!ImGui::IsItemHovered()) {
+        return WidgetState::Inactive;
+    }
+    return ImGui::IsItemActive() ? WidgetState::Active : WidgetState::Hovered;
+}
+
+// Dear ImGui draws every label in its one text colour. This gives the
+// vertices that a widget drew in that colour, between the construction and
+// apply(), another one: the widget's own text in the colour of its state.
+class TextRecolour {
+public:
+    TextRecolour()
+        : list_(ImGui::GetWindowDrawList()), start_(list_->VtxBuffer.Size), text_(ImGui::GetColorU32(ImGuiCol_Text)) {}
+
+    void apply(Color32 color) const {
+        // Through the style's alpha, as Dear ImGui's own colour was (the
+        // faded look of a disabled widget).
+        const ImU32 to = ImGui::GetColorU32(imgui_color(color));
+        for (int i = start_; i < list_->VtxBuffer.Size; ++i) {
+            if (list_->VtxBuffer[i].col == text_) {
+                list_->VtxBuffer[i].col = to;
+            }
+        }
+    }
+
+    // The rectangle covered by the vertices drawn in `color` since the start.
+    [[nodiscard]] std::optional<ImRect> bounds_of(ImU32 color) const {
+        std::optional<ImRect> bounds;
+        for (int i = start_; i < list_->VtxBuffer.Size; ++i) {
+            if (list_->VtxBuffer[i].col != color) {
+                continue;
+            }
+            const ImVec2 p = list_->VtxBuffer[i].pos;
+            if (!bounds) {
+                bounds = ImRect(p, p);
+            } else {
+                bounds->Add(p);
+            }
+        }
+        return bounds;
+    }
+
+    [[nodiscard]] ImDrawList* draw_list() const { return list_; }
+
+private:
+    ImDrawList* list_;
+    int start_;
+    ImU32 text_;
+};
 
 // Text drawn literally, in the current font, reported to the listener.
 void draw_text(std::string_view text, const LabelLook& look) {
@@ -224,7 +279,7 @@ ImageResponse image_fit(GuiContext& ctx, std::string_view uri, const ImageOption
     return response;
 }
 
-bool selectable(std::string_view text, bool selected, const SelectableOptions& options) {
+bool selectable(const GuiContext& ctx, std::string_view text, bool selected, const SelectableOptions& options) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) {
         return false;
@@ -246,9 +301,115 @@ bool selectable(std::string_view text, bool selected, const SelectableOptions& o
     ImGui::PopID();
     report_item_label(text, ImGuiItemStatusFlags_Checkable | (selected ? ImGuiItemStatusFlags_Checked : 0));
     if (ImGui::IsItemVisible()) {
-        window->DrawList->AddText(text_pos, ImGui::GetColorU32(ImGuiCol_Text), begin, end);
+        const ImU32 color = selected ? ImGui::GetColorU32(ImGuiCol_Text)
+                                     : ImGui::GetColorU32(imgui_color(widget_text_color(ctx.visuals(), item_state())));
+        window->DrawList->AddText(text_pos, color, begin, end);
     }
     return clicked;
+}
+
+const WidgetVisuals& widget_visuals(const Visuals& visuals, WidgetState state) {
+    switch (state) {
+    case WidgetState::Hovered: return visuals.widgets.hovered;
+    case WidgetState::Active: return visuals.widgets.active;
+    case WidgetState::Open: return visuals.widgets.open;
+    case WidgetState::Inactive: break;
+    }
+    return visuals.widgets.inactive;
+}
+
+Color32 widget_text_color(const Visuals& visuals, WidgetState state) {
+    return visuals.override_text_color.value_or(widget_visuals(visuals, state).fg_stroke.color);
+}
+
+bool button(const GuiContext& ctx, const char* label) {
+    const TextRecolour recolour;
+    const bool clicked = ImGui::Button(label);
+    recolour.apply(widget_text_color(ctx.visuals(), item_state()));
+    return clicked;
+}
+
+bool checkbox(const GuiContext& ctx, const char* label, bool* value) {
+    const TextRecolour recolour;
+    const bool clicked = ImGui::Checkbox(label, value);
+    recolour.apply(widget_text_color(ctx.visuals(), item_state()));
+    return clicked;
+}
+
+bool menu_item(const GuiContext& ctx, const char* label, bool enabled) {
+    // Disabled through the scope rather than Dear ImGui's argument, so that
+    // the text colour is faded the same way before and after.
+    ImGui::BeginDisabled(!enabled);
+    const TextRecolour recolour;
+    const bool clicked = ImGui::MenuItem(label);
+    recolour.apply(widget_text_color(ctx.visuals(), item_state()));
+    ImGui::EndDisabled();
+    return clicked;
+}
+
+bool begin_menu(const GuiContext& ctx, const char* label) {
+    const Visuals& visuals = ctx.visuals();
+    const ImGuiID id = ImGui::GetCurrentWindow()->GetID(label);
+    // Dear ImGui draws the title as selected while its menu is open: the
+    // selection colours become the open look's fill.
+    const bool was_open = ImGui::IsPopupOpen(id, ImGuiPopupFlags_None);
+    const WidgetVisuals& open = visuals.widgets.open;
+    if (was_open) {
+        const ImVec4 fill = imgui_color(open.weak_bg_fill);
+        ImGui::PushStyleColor(ImGuiCol_Header, fill);
+        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, fill);
+        ImGui::PushStyleColor(ImGuiCol_HeaderActive, fill);
+    }
+    const TextRecolour recolour;
+    const bool is_open = ImGui::BeginMenu(label);
+    if (was_open) {
+        ImGui::PopStyleColor(3);
+        // The title's frame: the fill Dear ImGui drew, in the open stroke.
+        if (const auto bounds = recolour.bounds_of(ImGui::GetColorU32(imgui_color(open.weak_bg_fill)));
+            bounds && open.bg_stroke.width > 0.0F) {
+            recolour.draw_list()->AddRect(bounds->Min, bounds->Max, ImGui::GetColorU32(imgui_color(open.bg_stroke.color)),
+                                          0.0F, ImDrawFlags_None, open.bg_stroke.width);
+        }
+    }
+    // After BeginMenu the last item is the menu's window when it is open, so
+    // the hover is read from the context.
+    const WidgetState state =
+        was_open ? WidgetState::Open : (GImGui->HoveredId == id ? WidgetState::Hovered : WidgetState::Inactive);
+    recolour.apply(widget_text_color(visuals, state));
+    return is_open;
+}
+
+bool begin_combo(const GuiContext& ctx, const char* id, Color32& preview_text) {
+    const Visuals& visuals = ctx.visuals();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImGuiID combo_id = window->GetID(id);
+    const bool was_open = ImGui::IsPopupOpen(combo_id, ImGuiPopupFlags_None);
+    const WidgetVisuals& open = visuals.widgets.open;
+    // The frame the combo box is about to take.
+    const ImVec2 pos = window->DC.CursorPos;
+    const ImRect frame(pos, ImVec2(pos.x + ImGui::CalcItemWidth(), pos.y + ImGui::GetFrameHeight()));
+    if (was_open) {
+        const ImVec4 fill = imgui_color(open.weak_bg_fill);
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, fill);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, fill);
+        ImGui::PushStyleColor(ImGuiCol_Button, fill);
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill);
+    }
+    const TextRecolour recolour;
+    const bool is_open = ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview);
+    WidgetState state = GImGui->HoveredId == combo_id ? WidgetState::Hovered : WidgetState::Inactive;
+    if (was_open) {
+        ImGui::PopStyleColor(4);
+        state = WidgetState::Open;
+        if (open.bg_stroke.width > 0.0F) {
+            recolour.draw_list()->AddRect(frame.Min, frame.Max, ImGui::GetColorU32(imgui_color(open.bg_stroke.color)),
+                                          ImGui::GetStyle().FrameRounding, ImDrawFlags_None, open.bg_stroke.width);
+        }
+    }
+    // The arrow is drawn in the text colour too.
+    recolour.apply(widget_text_color(visuals, state));
+    preview_text = widget_text_color(visuals, state);
+    return is_open;
 }
 
 }  // namespace tarvok

@@ -92,13 +92,40 @@ ImageResponse image_fit(GuiContext& ctx, std::string_view uri, const ImageOption
 // for an available area `available`.
 [[nodiscard]] Vec2 fitted_size(Vec2 image_size, Vec2 available, const ImageOptions& options);
 
+// The interaction states of a widget, each with its own look in the style.
+enum class WidgetState { Inactive, Hovered, Active, Open };
+[[nodiscard]] const WidgetVisuals& widget_visuals(const Visuals& visuals, WidgetState state);
+// The text colour of an interactive widget in `state`: the foreground
+// stroke of the state's look, unless the style overrides every text colour.
+[[nodiscard]] Color32 widget_text_color(const Visuals& visuals, WidgetState state);
+
+// Dear ImGui's button, check box and menu entry, with the label in the text
+// colour of the widget's state (at rest, hovered or pressed) instead of the
+// one text colour that Dear ImGui knows. A disabled entry is drawn faded.
+bool button(const GuiContext& ctx, const char* label);
+bool checkbox(const GuiContext& ctx, const char* label, bool* value);
+bool menu_item(const GuiContext& ctx, const char* label, bool enabled = true);
+
+// A menu title in the menu bar, with Dear ImGui's behaviour; its text takes
+// the state's colour, and while its menu is open it takes the open look
+// (fill, frame and text). True while the menu is open: call ImGui::EndMenu.
+bool begin_menu(const GuiContext& ctx, const char* label);
+
+// Dear ImGui's combo box with a preview drawn by the caller
+// (ImGuiComboFlags_CustomPreview), in the open look while its popup is open.
+// `preview_text` receives the text colour for the preview, which the caller
+// draws after ImGui::EndCombo. True while the popup is open.
+bool begin_combo(const GuiContext& ctx, const char* id, Color32& preview_text);
+
 struct SelectableOptions {
     bool span_width = false;     // the highlight spans the available width (list entries)
     bool close_popups = true;    // a click closes the enclosing popup or menu
 };
 // A selectable label, highlighted while `selected`; true when clicked. Give
 // entries with equal texts their own ids with ImGui::PushID. The item-hook
-// listener sees it as a checkable item, checked while `selected`.
-bool selectable(std::string_view text, bool selected, const SelectableOptions& options = {});
+// listener sees it as a checkable item, checked while `selected`. An entry
+// that is not selected has the text colour of its state; a selected one
+// keeps the style's text colour on the selection fill.
+bool selectable(const GuiContext& ctx, std::string_view text, bool selected, const SelectableOptions& options = {});
 
 }  // namespace tarvok

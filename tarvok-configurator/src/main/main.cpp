@@ -2,6 +2,10 @@
 // the window shell until the window is closed.
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -10,14 +14,33 @@
 #include "main/theme_decision.h"
 #include "main/window_options.h"
 #include "platform/desktop_preference.h"
+#if !defined(_WIN32)
+#include "platform/child_process.h"
+#endif
 #include "shell/shell_app.h"
 
 namespace {
 
 int run_program() {
     using namespace tarvok;
-    const Theme theme = decide_theme(lookup_env(APP_THEME_VARIABLE), [] { return desktop_preference(); });
-    const WindowOptions options = make_window_options(theme);
+    // The programs the window starts for the user get the environment as it
+    // is now, without what the program sets for itself from here on.
+    std::optional<std::vector<std::string>> start_environment;
+#if !defined(_WIN32)
+    start_environment = current_environment();
+#endif
+    // SDL connects to the session bus with no time limit when it starts: a
+    // bus that does not answer is hidden from it, and not asked for the
+    // desktop's preference either.
+    const SessionBusState bus = probe_session_bus();
+    const Theme theme = decide_theme(lookup_env(APP_THEME_VARIABLE), [bus] {
+        return bus == SessionBusState::Silent ? DesktopPreference::Unspecified : desktop_preference();
+    });
+    if (bus == SessionBusState::Silent) {
+        hide_session_bus();
+    }
+    WindowOptions options = make_window_options(theme);
+    options.child_environment = std::move(start_environment);
     const auto result = run_shell(app_name(), options, create_app);
     if (!result) {
         fmt::print(stderr, "Error: {}\n", result.error().debug_text());

@@ -10,6 +10,12 @@
 
 namespace tarvok {
 
+// The environment a child program is started with: "NAME=value" entries.
+using Environment = std::vector<std::string>;
+
+// This process's environment as it is now.
+Environment current_environment();
+
 // How a child program ended and what it wrote to its standard output.
 struct ChildResult {
     std::optional<int> exit_status;  // present when the program exited
@@ -28,9 +34,20 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 
 // Starts `program` directly (no shell) with `arguments` after the program
 // name, its standard input and error inherited, collects its standard output
-// and waits until it ends. The error is the system's reason why it could not
-// be started or waited for.
+// and waits until it ends. It gets `environment`, or this process's own when
+// none is given. The error is the system's reason why it could not be
+// started or waited for.
 std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
-                                                        const std::vector<std::string>& arguments);
+                                                        const std::vector<std::string>& arguments,
+                                                        const std::optional<Environment>& environment = std::nullopt);
+
+// Starts `program` the same way but does not wait for it: its end is
+// collected in the background. Its standard output is inherited too.
+std::expected<void, std::error_code> start_program(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& arguments,
+                                                   const std::optional<Environment>& environment = std::nullopt);
+
+// The value of `name` in `environment`, if it is there.
+std::optional<std::string_view> environment_value(const Environment& environment, std::string_view name);
 
 }  // namespace tarvok

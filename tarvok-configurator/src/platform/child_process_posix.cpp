@@ -11,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/child_process.h"
 
@@ -63,6 +65,34 @@ bool is_executable_file(const std::filesystem::path& candidate) {
 }
 
 std::error_code system_error(int error_number) { return {error_number, std::generic_category()}; }
+
+// The argument vector and environment block of a child, over copies of the texts.
+class ChildVectors {
+public:
+    ChildVectors(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const std::optional<Environment>& environment)
+        : texts_(arguments), environment_(environment.value_or(Environment{})) {
+        texts_.insert(texts_.begin(), program.string());
+        for (std::string& text : texts_) {
+            argv_.push_back(text.data());
+        }
+        argv_.push_back(nullptr);
+        if (environment) {
+            for (std::string& entry : environment_) {
+                envp_.push_back(entry.data());
+            }
+            envp_.push_back(nullptr);
+        }
+    }
+    char* const* argv() { return argv_.data(); }
+    char* const* envp() { return envp_.empty() ? environ : envp_.data(); }
+
+private:
+    std::vector<std::string> texts_;
+    Environment environment_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
 
 // Reads everything until the write end is closed by every holder.
 std::expected<std::string, std::error_code> read_all(int fd) {
@@ -118,8 +148,44 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
     return find_in_search_path(name, search_path != nullptr ? search_path : "/bin:/usr/bin");
 }
 
+Environment current_environment() {
+    Environment environment;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    return environment;
+}
+
+std::optional<std::string_view> environment_value(const Environment& environment, std::string_view name) {
+    for (const std::string& entry : environment) {
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+            return std::string_view(entry).substr(name.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::expected<void, std::error_code> start_program(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& arguments,
+                                                   const std::optional<Environment>& environment) {
+    ChildVectors vectors(program, arguments, environment);
+    pid_t pid = 0;
+    if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv(), vectors.envp());
+        error != 0) {
+        return std::unexpected(system_error(error));
+    }
+    // Collected by a thread of its own, so that no finished child is left
+    // behind; without a thread to spare it is collected when this process ends.
+    try {
+        std::thread([pid] { (void)wait_for(pid); }).detach();
+    } catch (const std::system_error&) {
+    }
+    return {};
+}
+
 std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
-                                                        const std::vector<std::string>& arguments) {
+                                                        const std::vector<std::string>& arguments,
+                                                        const std::optional<Environment>& environment) {
     std::array<int, 2> pipe_fds{-1, -1};
     if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
         return std::unexpected(system_error(errno));
@@ -138,18 +204,9 @@ std::expected<ChildResult, std::error_code> run_program(const std::filesystem::p
         return std::unexpected(system_error(error));
     }
 
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    std::string program_text = program.string();
-    argv.push_back(program_text.data());
-    std::vector<std::string> argument_copies = arguments;
-    for (std::string& argument : argument_copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
+    ChildVectors vectors(program, arguments, environment);
     pid_t pid = 0;
-    if (const int error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (const int error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, vectors.argv(), vectors.envp());
         error != 0) {
         return std::unexpected(system_error(error));
     }

@@ -28,6 +28,9 @@ constexpr std::uint32_t kPrefersLight = 2;
 // handshake included.
 constexpr std::chrono::milliseconds kBudget{1000};
 
+// What hide_session_bus() puts in DBUS_SESSION_BUS_ADDRESS.
+constexpr const char* kHiddenBusAddress = "disabled:";
+
 // A variant may hold a variant: the older Read method wraps the value twice.
 constexpr int kMaxVariantDepth = 3;
 
@@ -210,6 +213,21 @@ std::optional<std::uint32_t> read_color_scheme(DBusConnection* connection, const
 }
 
 }  // namespace
+
+SessionBusState probe_session_bus() {
+    if (!session_bus_address()) {
+        return SessionBusState::NotFound;
+    }
+    dbus_threads_init_default();
+    dbus_connection_set_change_sigpipe(FALSE);
+    const Deadline deadline(kBudget);
+    return connect_session_bus(deadline) ? SessionBusState::Answers : SessionBusState::Silent;
+}
+
+void hide_session_bus() {
+    // An address of no known transport: libdbus refuses it at once.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", kHiddenBusAddress, 1);
+}
 
 DesktopPreference desktop_preference() {
     dbus_threads_init_default();

@@ -18,4 +18,8 @@ DesktopPreference desktop_preference() {
     return value == 0 ? DesktopPreference::Dark : DesktopPreference::Light;
 }
 
+// Windows has no session bus.
+SessionBusState probe_session_bus() { return SessionBusState::NotFound; }
+void hide_session_bus() {}
+
 }  // namespace tarvok

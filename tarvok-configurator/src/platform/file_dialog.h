@@ -22,6 +22,9 @@ struct FileFilter {
 struct OpenFileDialog {
     std::optional<std::string> title;  // none: the dialog's own default title
     std::vector<FileFilter> filters;   // in display order, the first one selected
+    // The environment of a dialog that is a program of its own (Linux):
+    // "NAME=value" entries; none: this process's environment.
+    std::optional<std::vector<std::string>> environment;
 };
 
 // The dialog could not be shown, or it ended in a way that is neither a

@@ -95,7 +95,7 @@ FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog) {
             continue;
         }
         const auto arguments = program == DialogProgram::Zenity ? zenity_arguments(dialog) : kdialog_arguments(dialog);
-        const auto result = run_program(*found, arguments);
+        const auto result = run_program(*found, arguments, dialog.environment);
         if (!result) {
             return std::unexpected(FileDialogError{
                 fmt::format("{} could not be run: {}", program_name(program), result.error().message())});

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const OpenFileDialog kUpdateDialog{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}};
+const OpenFileDialog kUpdateDialog{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}, std::nullopt};
 
 // Sets or unsets an environment variable for one test and restores it after.
 class ScopedEnv {
@@ -141,7 +141,7 @@ TEST(DialogArguments, FiltersTitleAndEmptyStartingFolder) {
               (std::vector<std::string>{"--getopenfilename", "--title", "Open File", "",
                                         "TARvok Update (*.enc)\nAll files (*.*)"}));
     // Several extensions of one filter are separated by single spaces.
-    const OpenFileDialog several{"Pick", {{"Images", {"png", "jpg"}}}};
+    const OpenFileDialog several{"Pick", {{"Images", {"png", "jpg"}}}, std::nullopt};
     EXPECT_EQ(zenity_arguments(several)[2], "Pick");
     EXPECT_EQ(zenity_arguments(several)[4], "Images (*.png *.jpg) | *.png *.jpg");
 }
@@ -251,6 +251,22 @@ TEST(ChildProcess, CollectsOutputLargerThanAPipeBuffer) {
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(result->exit_status, 0);
     EXPECT_EQ(result->output.size(), 300000U);
+}
+
+TEST(ChildProcess, AGivenEnvironmentIsTheChildsWholeEnvironment) {
+    ScopedEnv own("TARVOK_OWN_SETTING", "set by the parent for itself");
+    const auto env_program = find_in_search_path("env", "/usr/bin:/bin");
+    ASSERT_TRUE(env_program.has_value());
+    const auto result = run_program(*env_program, {}, Environment{"LANG=C", "E2E_MARK=from the start"});
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(result->output, "LANG=C\nE2E_MARK=from the start\n");
+    // Without one the child gets the parent's environment as it is now.
+    const auto inherited = run_program(*env_program, {});
+    ASSERT_TRUE(inherited.has_value());
+    EXPECT_NE(inherited->output.find("TARVOK_OWN_SETTING=set by the parent for itself\n"), std::string::npos);
+    EXPECT_EQ(environment_value({"A=1", "AB=2", "B="}, "A"), "1");
+    EXPECT_EQ(environment_value({"A=1", "AB=2", "B="}, "B"), "");
+    EXPECT_EQ(environment_value({"AB=2"}, "A"), std::nullopt);
 }
 
 TEST(ChildProcess, ArgumentsAreNotInterpretedByAShell) {

@@ -20,6 +20,9 @@
 #include <imgui_impl_sdl.h>
 
 #include "gui/gui_context.h"
+#if !defined(_WIN32)
+#include "platform/child_process.h"
+#endif
 #include "shell/frame_pacer.h"
 #include "shell/gl_texture_factory.h"
 #include "shell/sdl_input.h"
@@ -137,6 +140,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
     if (!options.maximize_button) {
         disable_maximize_button(window.get());
     }
+    let_window_system_place(window.get());
     SDL_ShowWindow(window.get());
     // SDL 2.26 on Wayland keeps a minimum size set while the window is hidden
     // to itself and tells the compositor none; the toplevel exists once the
@@ -384,7 +388,15 @@ void upload_fonts(GuiContext& ctx) {
 void open_requested_urls(GuiContext& ctx) {
     for (const OpenUrlRequest& request : ctx.take_open_url_requests()) {
         // The desktop's opener decides what to do; a failure is not reported.
+#if defined(_WIN32)
         (void)SDL_OpenURL(request.url.c_str());
+#else
+        // xdg-open, started directly with the environment the program was
+        // started with (SDL's opener would hand it ours).
+        if (const auto opener = find_on_path("xdg-open")) {
+            (void)start_program(*opener, {request.url}, ctx.child_environment());
+        }
+#endif
     }
 }
 
@@ -458,6 +470,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
+    std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
     auto window = create_window(app_name, options);
     if (!window) {
         return std::unexpected(window.error());
@@ -466,6 +479,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
     if (!gl) {
         return std::unexpected(gl.error());
     }
+    x_errors_as_failures.reset();
 
     IMGUI_CHECKVERSION();
     ImGuiSession imgui;
@@ -476,6 +490,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
     GlTextureFactory textures;
     {
         GuiContext ctx(imgui.context(), &textures);
+        ctx.set_child_environment(options.child_environment);
         Theme theme = options.default_theme;
         if (options.follow_system_theme) {
             theme = window_system_theme(window->get()).value_or(theme);

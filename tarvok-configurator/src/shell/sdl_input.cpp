@@ -50,7 +50,10 @@ Key key_from_keycode(SDL_Keycode keycode) {
     case SDLK_RALT:
     case SDLK_LGUI:
     case SDLK_RGUI:
-    case SDLK_MODE: return Key::Modifier;
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return Key::Modifier;
     default: return Key::Unknown;
     }
 }
@@ -97,7 +100,10 @@ std::optional<Key> key_from_scancode(SDL_Scancode scancode) {
     case SDL_SCANCODE_RALT:
     case SDL_SCANCODE_LGUI:
     case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_MODE: return Key::Modifier;
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK: return Key::Modifier;
     default: return std::nullopt;
     }
 }

@@ -43,12 +43,20 @@ TEST(SdlInput, LogicalKeysFollowTheLayoutAndPhysicalKeysThePlace) {
         {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, Key::Enter, Key::Enter},
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, Key::Escape, Key::Escape},
         {SDLK_DOWN, SDL_SCANCODE_DOWN, Key::ArrowDown, Key::ArrowDown},
+        // Modifier and lock keys, both sides.
         {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, Key::Modifier, Key::Modifier},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, Key::Modifier, Key::Modifier},
+        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, Key::Modifier, Key::Modifier},
         {SDLK_RCTRL, SDL_SCANCODE_RCTRL, Key::Modifier, Key::Modifier},
         {SDLK_LALT, SDL_SCANCODE_LALT, Key::Modifier, Key::Modifier},
+        {SDLK_RALT, SDL_SCANCODE_RALT, Key::Modifier, Key::Modifier},
         {SDLK_LGUI, SDL_SCANCODE_LGUI, Key::Modifier, Key::Modifier},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, Key::Modifier, Key::Modifier},
+        {SDLK_MODE, SDL_SCANCODE_MODE, Key::Modifier, Key::Modifier},
+        {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, Key::Modifier, Key::Modifier},
+        {SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, Key::Modifier, Key::Modifier},
+        {SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, Key::Modifier, Key::Modifier},
         {SDLK_PERIOD, SDL_SCANCODE_PERIOD, Key::Unknown, std::nullopt},
-        {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, Key::Unknown, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));

@@ -23,7 +23,7 @@ enum class Key : std::uint8_t {
     Escape, Tab, Backspace, Enter, Space, Insert, Delete, Home, End, PageUp, PageDown,
     ArrowLeft, ArrowRight, ArrowUp, ArrowDown,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Modifier,  // a press of Shift, Ctrl, Alt or the command key itself
+    Modifier,  // a modifier or lock key itself: Shift, Ctrl, Alt, AltGr, Super, Caps/Num/Scroll Lock
 };
 
 struct Modifiers {
@@ -100,6 +100,11 @@ struct WindowOptions {
     Theme default_theme = Theme::Light;
     // Follow the system's light or dark setting (on in the Windows build).
     bool follow_system_theme = false;
+    // The environment of the programs the window starts for the user (the
+    // URL opener, file dialogs): "NAME=value" entries. None: the process's
+    // environment as it is then, which includes what the shell sets for
+    // itself before it starts SDL.
+    std::optional<std::vector<std::string>> child_environment;
 };
 
 // The window shell's failure to start or run.

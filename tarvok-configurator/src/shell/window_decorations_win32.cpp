@@ -18,4 +18,11 @@ void disable_maximize_button(SDL_Window* window) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
 }
 
+// Windows places a window created without a position itself.
+void let_window_system_place(SDL_Window* /*window*/) {}
+
+// No Xlib on Windows.
+XErrorsToReturnValues::XErrorsToReturnValues() = default;
+XErrorsToReturnValues::~XErrorsToReturnValues() = default;
+
 }  // namespace tarvok

@@ -1,9 +1,11 @@
 #include "shell/window_decorations.h"
 
 #include <array>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace tarvok {
 
@@ -23,6 +25,12 @@ constexpr unsigned long MWM_DECORATIONS_NO_MAXIMIZE = 0x02 | 0x04 | 0x08 | 0x10 
 using XInternAtomFn = Atom (*)(Display*, const char*, Bool);
 using XChangePropertyFn = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
 using XFlushFn = int (*)(Display*);
+using XAllocSizeHintsFn = XSizeHints* (*)();
+using XGetWMNormalHintsFn = Status (*)(Display*, Window, XSizeHints*, long*);
+using XSetWMNormalHintsFn = void (*)(Display*, Window, XSizeHints*);
+using XFreeFn = int (*)(void*);
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
 
 struct Xlib {
     void* library = nullptr;
@@ -51,7 +59,70 @@ struct Xlib {
     }
 };
 
+// The X11 window of an SDL window, or nothing on another window system.
+std::optional<SDL_SysWMinfo> x11_info(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+// Reported errors are left to the failing calls' return values.
+int ignore_x_error(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
 }  // namespace
+
+void let_window_system_place(SDL_Window* window) {
+    const auto info = x11_info(window);
+    const Xlib xlib;
+    if (!info || xlib.library == nullptr) {
+        return;
+    }
+    const auto alloc_hints = reinterpret_cast<XAllocSizeHintsFn>(SDL_LoadFunction(xlib.library, "XAllocSizeHints"));
+    const auto get_hints = reinterpret_cast<XGetWMNormalHintsFn>(SDL_LoadFunction(xlib.library, "XGetWMNormalHints"));
+    const auto set_hints = reinterpret_cast<XSetWMNormalHintsFn>(SDL_LoadFunction(xlib.library, "XSetWMNormalHints"));
+    const auto free_memory = reinterpret_cast<XFreeFn>(SDL_LoadFunction(xlib.library, "XFree"));
+    if (alloc_hints == nullptr || get_hints == nullptr || set_hints == nullptr || free_memory == nullptr ||
+        !xlib.usable()) {
+        return;
+    }
+    XSizeHints* hints = alloc_hints();
+    if (hints == nullptr) {
+        return;
+    }
+    Display* display = info->info.x11.display;
+    long supplied = 0;
+    if (get_hints(display, info->info.x11.window, hints, &supplied) != 0) {
+        // The minimum size and the rest stay; only the position goes.
+        hints->flags &= ~(USPosition | PPosition);
+        set_hints(display, info->info.x11.window, hints);
+        xlib.flush(display);
+    }
+    free_memory(hints);
+}
+
+XErrorsToReturnValues::XErrorsToReturnValues() : library_(SDL_LoadObject("libX11.so.6")) {
+    if (library_ == nullptr) {
+        return;
+    }
+    const auto set_handler = reinterpret_cast<XSetErrorHandlerFn>(SDL_LoadFunction(library_, "XSetErrorHandler"));
+    if (set_handler == nullptr) {
+        return;
+    }
+    previous_ = reinterpret_cast<void*>(set_handler(ignore_x_error));
+}
+
+XErrorsToReturnValues::~XErrorsToReturnValues() {
+    if (library_ == nullptr) {
+        return;
+    }
+    if (const auto set_handler = reinterpret_cast<XSetErrorHandlerFn>(SDL_LoadFunction(library_, "XSetErrorHandler"))) {
+        set_handler(reinterpret_cast<XErrorHandlerFn>(previous_));
+    }
+    SDL_UnloadObject(library_);
+}
 
 void disable_maximize_button(SDL_Window* window) {
     SDL_SysWMinfo info;
