@@ -422,20 +422,20 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
 
 // The final status is set before the report is sent: holding the read lock
 // as a frame does, the GUI never finds the report in the channel while the
-// status still reads "Updating...". The lock is held from the start of the
-// transfer until the report arrives or the worker has had ample time to
-// send it after the device's reply; a worker that sets the status first
-// cannot send the report meanwhile.
+// status still reads "Updating...". The lock is taken as soon as the worker
+// has set "Updating..." (the device waits a second before it answers the
+// frame, so the worker is far from its end then) and held until the report
+// arrives or the worker has had ample time to send it after the device's
+// reply; a worker that sets the status first cannot send the report meanwhile.
 TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     const std::vector<Bytes> frames{frame_data(8, 1)};
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(SimScript::bootloader({SimReply::crc_error()}, std::nullopt));
+    SimDevice device(SimScript::bootloader({SimReply::crc_error()}, std::nullopt), SimOptions{.reply_margin = 1s});
     SharedStateHandle shared(SharedState{{}, "Initializing..."});
     MessageChannel channel = make_message_channel();
     WorkerSlot slot;
     ASSERT_TRUE(slot.start([job = UpdateJob{std::move(channel.sender), device.slave_path(), file, shared,
                                             BAUD_RATE}]() mutable { run_update(std::move(job)); }));
-    ASSERT_TRUE(eventually([&] { return read_shared(shared)->status == "Updating..."; }));
 
     Messages messages;
     std::optional<std::string> status_at_report;
@@ -447,10 +447,15 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
             messages.push_back(std::move(*message));
         }
     };
-    {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < deadline) {
         const SharedReadAccess state = read_shared(shared);
+        if (state->status != "Updating...") {
+            continue;
+        }
+        held = true;
         std::optional<std::chrono::steady_clock::time_point> replied;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!status_at_report && std::chrono::steady_clock::now() < deadline) {
             take_messages(*state);
             const std::vector<SimFrameRecord> taken = device.frames();
@@ -462,8 +467,8 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
             }
             std::this_thread::sleep_for(1ms);
         }
-        ASSERT_TRUE(replied || status_at_report) << "the device never answered the frame";
     }
+    ASSERT_TRUE(held) << "the worker never set \"Updating...\"";
     ASSERT_TRUE(eventually([&] {
         take_messages(*read_shared(shared));
         return !slot.busy();
