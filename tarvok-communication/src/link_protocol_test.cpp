@@ -1,6 +1,8 @@
 // The device link over fake ports, for what a real serial line cannot show:
 // the exact poll order, a count of waiting bytes that cannot be read, a write
-// that fails, and a stream of bytes that never pauses.
+// that fails, a stream of bytes that never pauses, and time that passes only
+// by the waits' own sleeps (a fake WaitClock), which shows every interval
+// slept and every deadline exactly.
 
 #include "link_protocol.h"
 
@@ -100,7 +102,7 @@ class FakeClock final : public WaitClock {
 public:
     LinkClock::time_point now() override {
         if (LinkClock::now() - created_ > 10s) {
-            ADD_FAILURE() << "the wait reads the clock without sleeping through it";
+            ADD_FAILURE() << "the wait sleeps without its clock";
             return current_ + 1h;
         }
         return current_;
