@@ -7,30 +7,45 @@
 
 namespace tarvok {
 
+namespace {
+
+class SystemWaitClock final : public WaitClock {
+public:
+    LinkClock::time_point now() override { return LinkClock::now(); }
+    void sleep_for(LinkClock::duration interval) override { std::this_thread::sleep_for(interval); }
+};
+
+}  // namespace
+
+WaitClock& system_wait_clock() {
+    static SystemWaitClock clock;
+    return clock;
+}
+
 std::uint32_t bytes_waiting_or_zero(PortHandle& port) {
     const auto count = port.bytes_waiting();
     return count ? *count : 0;
 }
 
 expected<void, LinkError> wait_for_input(PortHandle& port, LinkClock::time_point deadline,
-                                         LinkClock::duration poll_interval) {
+                                         LinkClock::duration poll_interval, WaitClock& clock) {
     for (;;) {
         if (bytes_waiting_or_zero(port) != 0) {
             return {};
         }
-        std::this_thread::sleep_for(poll_interval);
+        clock.sleep_for(poll_interval);
         if (bytes_waiting_or_zero(port) != 0) {
             continue;  // the poll at the top of the loop reports it
         }
-        if (LinkClock::now() >= deadline) {
+        if (clock.now() >= deadline) {
             return unexpected(LinkError(LinkError::TookTooLong{}));
         }
     }
 }
 
 expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::time_point deadline,
-                                                  LinkClock::duration poll_interval) {
-    if (auto waited = wait_for_input(port, deadline, poll_interval); !waited) {
+                                                  LinkClock::duration poll_interval, WaitClock& clock) {
+    if (auto waited = wait_for_input(port, deadline, poll_interval, clock); !waited) {
         return unexpected(std::move(waited).error());
     }
     std::uint8_t byte = 0;
@@ -40,8 +55,8 @@ expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::t
     return byte;
 }
 
-expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port) {
-    return read_byte_until(port, LinkClock::now() + STATUS_TIMEOUT, STATUS_POLL_INTERVAL);
+expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port, WaitClock& clock) {
+    return read_byte_until(port, clock.now() + STATUS_TIMEOUT, STATUS_POLL_INTERVAL, clock);
 }
 
 expected<void, IoError> discard_input(PortHandle& port) {

@@ -13,6 +13,24 @@ namespace tarvok {
 
 using LinkClock = std::chrono::steady_clock;
 
+// Where the waits read the time and how they pause between polls. The
+// waits use the monotonic clock and the operating system's sleep; a test
+// passes a clock of its own to run them on time it controls.
+class WaitClock {
+public:
+    virtual ~WaitClock() = default;
+    virtual LinkClock::time_point now() = 0;
+    virtual void sleep_for(LinkClock::duration interval) = 0;
+
+protected:
+    WaitClock() = default;
+    WaitClock(const WaitClock&) = default;
+    WaitClock& operator=(const WaitClock&) = default;
+};
+
+// The monotonic clock and the operating system's sleep. Keeps no state.
+WaitClock& system_wait_clock();
+
 // The count of bytes waiting on the port; a failure to read the count is
 // taken as 0, without any report.
 std::uint32_t bytes_waiting_or_zero(PortHandle& port);
@@ -23,15 +41,18 @@ std::uint32_t bytes_waiting_or_zero(PortHandle& port);
 // interval; poll (if data, back to the first poll); check the deadline
 // (TookTooLong if reached, else back to the first poll). Never reads.
 expected<void, LinkError> wait_for_input(PortHandle& port, LinkClock::time_point deadline,
-                                         LinkClock::duration poll_interval);
+                                         LinkClock::duration poll_interval,
+                                         WaitClock& clock = system_wait_clock());
 
 // wait_for_input, then a read of exactly one byte. A failed read is Io.
 expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::time_point deadline,
-                                                  LinkClock::duration poll_interval);
+                                                  LinkClock::duration poll_interval,
+                                                  WaitClock& clock = system_wait_clock());
 
 // The status byte right after a completed header: read_byte_until with the
 // deadline now + STATUS_TIMEOUT and the interval STATUS_POLL_INTERVAL.
-expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port);
+expected<std::uint8_t, LinkError> read_status_byte(PortHandle& port,
+                                                   WaitClock& clock = system_wait_clock());
 
 // Reads and drops the bytes waiting at the moment of the call; with nothing
 // waiting (or a count that cannot be read) nothing is read. Bytes arriving

@@ -1,6 +1,8 @@
 // The device link over fake ports, for what a real serial line cannot show:
 // the exact poll order, a count of waiting bytes that cannot be read, a write
-// that fails, and a stream of bytes that never pauses.
+// that fails, a stream of bytes that never pauses, and time that passes only
+// by the waits' own sleeps (a fake WaitClock), which shows every interval
+// slept and every deadline exactly.
 
 #include "link_protocol.h"
 
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,70 @@ void endless_stream(FakePort& port, std::string pattern) {
     };
 }
 
+// Time that passes only when a wait sleeps; every sleep is recorded. A wait
+// that sleeps without this clock would never see its deadline: after 10 s of
+// real time the clock jumps past every deadline and fails the test.
+class FakeClock final : public WaitClock {
+public:
+    LinkClock::time_point now() override {
+        if (LinkClock::now() - created_ > 10s) {
+            ADD_FAILURE() << "the wait sleeps without its clock";
+            return current_ + 1h;
+        }
+        return current_;
+    }
+    void sleep_for(LinkClock::duration interval) override {
+        sleeps.push_back(interval);
+        current_ += interval;
+    }
+    [[nodiscard]] LinkClock::duration elapsed() const { return current_ - start_; }
+    [[nodiscard]] LinkClock::time_point start() const { return start_; }
+
+    std::vector<LinkClock::duration> sleeps;
+
+private:
+    LinkClock::time_point start_ = LinkClock::time_point{} + 1h;
+    LinkClock::time_point created_ = LinkClock::now();
+    LinkClock::time_point current_ = start_;
+};
+
+// The port receives each chunk of bytes at its moment on `clock`, counted
+// from the clock's start.
+struct TimedChunk {
+    std::chrono::milliseconds at;
+    std::string bytes;
+};
+
+void script_arrivals(FakePort& port, FakeClock& clock, std::vector<TimedChunk> chunks) {
+    struct Line {
+        std::vector<TimedChunk> chunks;
+        std::size_t consumed = 0;
+        [[nodiscard]] std::string arrived(const FakeClock& at) const {
+            std::string bytes;
+            for (const TimedChunk& chunk : chunks) {
+                if (at.elapsed() >= chunk.at) {
+                    bytes += chunk.bytes;
+                }
+            }
+            return bytes;
+        }
+    };
+    auto line = std::make_shared<Line>(Line{std::move(chunks)});
+    port.on_bytes_waiting = [line, &clock] {
+        return static_cast<std::uint32_t>(line->arrived(clock).size() - line->consumed);
+    };
+    port.on_read = [line, &clock](std::span<std::uint8_t> buffer) {
+        const std::string bytes = line->arrived(clock);
+        if (bytes.size() - line->consumed < buffer.size()) {
+            return expected<void, IoError>(unexpected(IoError::timed_out()));
+        }
+        for (std::uint8_t& byte : buffer) {
+            byte = static_cast<std::uint8_t>(bytes[line->consumed++]);
+        }
+        return expected<void, IoError>();
+    };
+}
+
 double seconds_since(LinkClock::time_point start) {
     return std::chrono::duration<double>(LinkClock::now() - start).count();
 }
@@ -151,6 +218,49 @@ TEST(WaitForInput, SleepsOneIntervalBetweenPolls) {
     EXPECT_GE(port.bytes_waiting_calls, 4);
     EXPECT_LE(port.bytes_waiting_calls, 8);
 }
+
+// On time that passes only by the wait's own sleeps, a silent port shows
+// each sleep and each poll: one interval per round, two polls per round.
+TEST(WaitForInput, SleepsExactlyOneIntervalPerRound) {
+    FakePort port;
+    FakeClock clock;
+    const auto result = wait_for_input(port, clock.start() + 200ms, 50ms, clock);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), LinkError::Kind::TookTooLong);
+    EXPECT_EQ(clock.sleeps, (std::vector<LinkClock::duration>{50ms, 50ms, 50ms, 50ms}));
+    EXPECT_EQ(port.bytes_waiting_calls, 8);
+    EXPECT_EQ(clock.elapsed(), 200ms);
+}
+
+// Each wait of the link polls a silent port at its own interval until its
+// own deadline.
+struct SilentWaitCase {
+    const char* name;
+    std::function<bool(PortHandle&, WaitClock&)> wait;  // true on success
+    LinkClock::duration interval;
+    std::size_t sleeps;
+    LinkClock::duration ends_after;
+};
+
+class SilentPortWait : public testing::TestWithParam<SilentWaitCase> {};
+
+TEST_P(SilentPortWait, PollsAtItsIntervalUntilItsDeadline) {
+    FakePort port;
+    FakeClock clock;
+    EXPECT_FALSE(GetParam().wait(port, clock));
+    EXPECT_EQ(clock.sleeps, std::vector<LinkClock::duration>(GetParam().sleeps, GetParam().interval));
+    EXPECT_EQ(clock.elapsed(), GetParam().ends_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, SilentPortWait,
+    testing::Values(
+        SilentWaitCase{"Header", [](PortHandle& port, WaitClock& clock) { return wait_for_header(port, clock).has_value(); },
+                       25ms, 12, 300ms},
+        SilentWaitCase{"StatusByte",
+                       [](PortHandle& port, WaitClock& clock) { return read_status_byte(port, clock).has_value(); },
+                       50ms, 10, 500ms}),
+    [](const testing::TestParamInfo<SilentWaitCase>& param_info) { return std::string(param_info.param.name); });
 
 // ---------------------------------------------------------------------------
 // A count of waiting bytes that cannot be read looks like an empty port.
@@ -250,6 +360,36 @@ TEST(WaitForHeader, FindsTheHeaderInAStreamThatNeverPauses) {
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, STATUS_BOOTLOADER);
 }
+
+// The header wait's deadline counts from its start: a first header byte at
+// 200 ms does not give the rest another 300 ms.
+struct ArrivalCase {
+    const char* name;
+    std::chrono::milliseconds rest_at;  // "VOK" and a status byte, after "T" at 200 ms
+    bool found;
+    LinkClock::duration ends_after;
+};
+
+class HeaderDeadline : public testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(HeaderDeadline, CountsFromTheStartOfTheWait) {
+    FakePort port;
+    FakeClock clock;
+    script_arrivals(port, clock, {{200ms, "T"}, {GetParam().rest_at, "VOK\xff"}});
+    const auto result = wait_for_header(port, clock);
+    EXPECT_EQ(result.has_value(), GetParam().found);
+    if (!result) {
+        EXPECT_EQ(result.error().message(), "Took too long!");
+    }
+    EXPECT_EQ(clock.elapsed(), GetParam().ends_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, HeaderDeadline,
+                         testing::Values(ArrivalCase{"RestInTime", 275ms, true, 275ms},
+                                         ArrivalCase{"RestAfterTheDeadline", 350ms, false, 300ms}),
+                         [](const testing::TestParamInfo<ArrivalCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // Reading one byte.

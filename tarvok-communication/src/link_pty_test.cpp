@@ -237,7 +237,10 @@ TEST(LinkOverPty, HangUpDuringHeaderEndsTheWaitByItsDeadline) {
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(header);
     EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-    EXPECT_LT(elapsed, 2s);
+    // The 300 ms from the start of the wait: not earlier, and with room for
+    // a loaded machine, well short of a second deadline's worth.
+    EXPECT_GE(elapsed, 300ms);
+    EXPECT_LT(elapsed, 550ms);
 }
 
 // --- The simulated device -------------------------------------------------

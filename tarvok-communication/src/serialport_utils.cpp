@@ -7,11 +7,11 @@
 
 namespace tarvok {
 
-expected<void, LinkError> wait_for_header(PortHandle& port) {
-    const LinkClock::time_point deadline = LinkClock::now() + HEADER_TIMEOUT;
+expected<void, LinkError> wait_for_header(PortHandle& port, WaitClock& clock) {
+    const LinkClock::time_point deadline = clock.now() + HEADER_TIMEOUT;
     std::size_t matched = 0;
     for (;;) {
-        const auto byte = read_byte_until(port, deadline, HEADER_POLL_INTERVAL);
+        const auto byte = read_byte_until(port, deadline, HEADER_POLL_INTERVAL, clock);
         if (!byte) {
             return unexpected(byte.error());
         }
@@ -25,7 +25,7 @@ expected<void, LinkError> wait_for_header(PortHandle& port) {
         // bytes keep coming, read_byte_until never gets to its own deadline
         // check, so the deadline is looked at here as well.
         matched = 0;
-        if (LinkClock::now() >= deadline) {
+        if (clock.now() >= deadline) {
             return unexpected(LinkError(LinkError::TookTooLong{}));
         }
     }

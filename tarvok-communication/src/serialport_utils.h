@@ -2,6 +2,7 @@
 
 #include "expected.h"
 #include "link_error.h"
+#include "link_protocol.h"
 #include "port_handle.h"
 
 namespace tarvok {
@@ -12,6 +13,6 @@ namespace tarvok {
 // comparing the dropped byte again. The deadline is also checked after each
 // dropped byte, so a stream that never forms a header ends the wait in time.
 // On success the next byte to read is the status byte.
-expected<void, LinkError> wait_for_header(PortHandle& port);
+expected<void, LinkError> wait_for_header(PortHandle& port, WaitClock& clock = system_wait_clock());
 
 }  // namespace tarvok

@@ -15,6 +15,11 @@
 //       or two minutes pass), compares what it received with the announce
 //       command and the frames, byte for byte, and writes "ok" or the
 //       difference into DIR/result. Exit status 0 when they match.
+//
+//   e2e_update_rig --crc-error-device DIR
+//       The same device, but it answers the first frame with a CRC error
+//       (0x22) and takes nothing more: it must receive the announce command
+//       and the first frame.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -163,10 +168,13 @@ std::string update_file_text(const std::vector<std::vector<std::uint8_t>>& frame
     return text;
 }
 
-std::vector<std::uint8_t> expected_bytes(const std::vector<std::vector<std::uint8_t>>& frames) {
+// The announce command, then the first `count` frames on the wire.
+std::vector<std::uint8_t> expected_bytes(const std::vector<std::vector<std::uint8_t>>& frames,
+                                         std::size_t count) {
     std::vector<std::uint8_t> bytes(HEADER.begin(), HEADER.end());
     bytes.push_back(CMD_ANNOUNCE_UPDATE);
-    for (const auto& frame : frames) {
+    for (std::size_t k = 0; k < count && k < frames.size(); ++k) {
+        const auto& frame = frames[k];
         bytes.push_back(static_cast<std::uint8_t>(frame.size() >> 8U));
         bytes.push_back(static_cast<std::uint8_t>(frame.size() & 0xFFU));
         bytes.insert(bytes.end(), frame.begin(), frame.end());
@@ -192,7 +200,9 @@ std::string describe_difference(const std::vector<std::uint8_t>& got, const std:
                        at);
 }
 
-int play_device(const fs::path& dir) {
+enum class Answers { AllOk, CrcErrorFirst };
+
+int play_device(const fs::path& dir, Answers answers) {
     fs::create_directories(dir);
     std::unique_ptr<UMockdevTestbed, GObjectUnref> testbed(umockdev_testbed_new());
     GError* error = nullptr;
@@ -202,7 +212,9 @@ int play_device(const fs::path& dir) {
     }
 
     const auto frames = update_frames();
-    std::vector<SimReply> replies(frames.size(), SimReply::ok());
+    const bool crc_error = answers == Answers::CrcErrorFirst;
+    const std::vector<SimReply> replies =
+        crc_error ? std::vector<SimReply>{SimReply::crc_error()} : std::vector<SimReply>(frames.size(), SimReply::ok());
     SimDevice device(SimScript::bootloader(replies, std::nullopt));
 
     // The node leads to the simulated device's terminal instead of the
@@ -231,7 +243,7 @@ int play_device(const fs::path& dir) {
     // Whatever might still come after the last frame would show here.
     std::this_thread::sleep_for(500ms);
 
-    const auto wanted = expected_bytes(frames);
+    const auto wanted = expected_bytes(frames, crc_error ? 1 : frames.size());
     const auto got = device.received();
     std::string verdict;
     if (!device.finished()) {
@@ -257,8 +269,11 @@ int main(int argc, char** argv) {
         return tarvok::print_layout();
     }
     if (mode == "--device" && argc == 3) {
-        return tarvok::play_device(argv[2]);
+        return tarvok::play_device(argv[2], tarvok::Answers::AllOk);
     }
-    std::fprintf(stderr, "usage: e2e_update_rig --layout | --device DIR\n");
+    if (mode == "--crc-error-device" && argc == 3) {
+        return tarvok::play_device(argv[2], tarvok::Answers::CrcErrorFirst);
+    }
+    std::fprintf(stderr, "usage: e2e_update_rig --layout | --device DIR | --crc-error-device DIR\n");
     return 2;
 }

@@ -80,6 +80,27 @@ TEST_F(AboutWindowTest, IsCentredAndFixed) {
     EXPECT_EQ(after->min, min);
 }
 
+// Neither the arrow at the left of the title bar nor a double click on the
+// title folds the window away.
+TEST_F(AboutWindowTest, CannotBeCollapsed) {
+    const HarnessWindow* about = harness.window("About");
+    ASSERT_NE(about, nullptr);
+    const Vec2 corner = about->min;  // the record goes with the next frame
+    ImGui::SetCurrentContext(harness.imgui());
+    const float title_middle = corner.y + ImGui::GetFrameHeight() * 0.5F;
+    const Vec2 arrow{corner.x + ImGui::GetStyle().FramePadding.x + ImGui::GetFontSize() * 0.5F, title_middle};
+    harness.click_at(app, arrow);
+    harness.frame(app);
+    EXPECT_TRUE(harness.text_shown("TARvok Configurator", "About")) << harness.dump();
+
+    const Vec2 title{corner.x + 40.0F, title_middle};
+    harness.click_at(app, title);
+    harness.click_at(app, title);
+    harness.frame(app);
+    EXPECT_TRUE(harness.text_shown("TARvok Configurator", "About")) << harness.dump();
+    EXPECT_TRUE(harness.has_item("OK", "About"));
+}
+
 TEST_F(AboutWindowTest, LinkIsDrawnInTheHyperlinkColourWithAPointingHand) {
     const HarnessDrawn* link = harness.find_text(ABOUT_LINK_URL, "About");
     ASSERT_NE(link, nullptr);

@@ -176,7 +176,9 @@ TEST(DeviceSearch, StartAfterAFinishedWorkerRunsANewSearch) {
 }
 
 // Searches run one after the other while the GUI side reads in a loop: no
-// read ever sees a list beside a text that counts another list.
+// read ever sees a list beside a text that counts another list. While the
+// searching text shows, the list is still the one of the search before, so
+// a new list never shows beside the searching text either.
 TEST(DeviceSearch, ResultIsNeverSeenHalfWritten) {
     const SharedStateHandle shared(SharedState{{}, "Initializing..."});
     WorkerSlot worker;
@@ -191,15 +193,24 @@ TEST(DeviceSearch, ResultIsNeverSeenHalfWritten) {
         return records;
     };
     int searches = 0;
-    int reads = 0;
+    int searching_reads = 0;
+    std::vector<DeviceEntry> previous_list;  // the list when the running search started
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (searches < 300 && std::chrono::steady_clock::now() < deadline) {
-        if (start_device_search(worker, shared, growing)) {
-            ++searches;
+        if (!worker.busy()) {
+            // Nothing writes between this read and the start.
+            previous_list = read_shared(shared)->devices;
+            if (start_device_search(worker, shared, growing)) {
+                ++searches;
+            }
         }
         const SharedReadAccess state = read_shared(shared);
-        ++reads;
-        if (state->status == "Initializing..." || state->status == "Searching for serial devices...") {
+        if (state->status == "Initializing...") {
+            continue;
+        }
+        if (state->status == SEARCHING_STATUS) {
+            ++searching_reads;
+            ASSERT_EQ(state->devices, previous_list) << "a new list beside the searching text";
             continue;
         }
         std::size_t applicable = 0;
@@ -209,6 +220,7 @@ TEST(DeviceSearch, ResultIsNeverSeenHalfWritten) {
         ASSERT_EQ(state->status, found_status_text(applicable, state->devices.size()));
     }
     EXPECT_EQ(searches, 300);
+    EXPECT_GT(searching_reads, 0);
     ASSERT_TRUE(eventually([&] { return !worker.busy(); }));
     EXPECT_EQ(shared.use_count(), 1);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "app/configurator_app.h"
 #include "app/firmware_row.h"
@@ -286,6 +287,63 @@ TEST_F(UpdatePanelTest, ProgressBarSpansTheAreaWithTheWorkersText) {
     const HarnessDrawn* narrow_bar = narrow.find_drawn(DrawnKind::ProgressBar, kPanel);
     ASSERT_NE(narrow_bar, nullptr);
     EXPECT_FLOAT_EQ(narrow_bar->item.max.x - narrow_bar->item.min.x, 96.0F);
+}
+
+// The colours of the vertices drawn inside `min`..`max` by the window
+// `window_name`, without the see-through fringe of anti-aliased edges.
+std::set<ImU32> vertex_colours(const std::string& window_name, Vec2 min, Vec2 max) {
+    std::set<ImU32> colours;
+    const ImGuiWindow* window = ImGui::FindWindowByName(window_name.c_str());
+    if (window == nullptr) {
+        return colours;
+    }
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        if (vertex.pos.x >= min.x && vertex.pos.x <= max.x && vertex.pos.y >= min.y && vertex.pos.y <= max.y &&
+            (vertex.col & IM_COL32_A_MASK) == IM_COL32_A_MASK) {
+            colours.insert(vertex.col);
+        }
+    }
+    return colours;
+}
+
+// Half filled, in the light style: white background, red fill, dark red text.
+TEST_F(UpdatePanelTest, ProgressBarIsDrawnInTheSelectionColoursOnTheExtremeBackground) {
+    const ImU32 background = IM_COL32(255, 255, 255, 255);
+    const ImU32 fill = IM_COL32(242, 64, 64, 255);
+    const ImU32 text = IM_COL32(125, 0, 0, 255);
+    app_.update_log.progress = Progress{0.5F, "Transferred 50%"};
+    harness_.frames(app_, 2);
+    const HarnessDrawn* bar = harness_.find_drawn(DrawnKind::ProgressBar, kPanel);
+    ASSERT_NE(bar, nullptr) << harness_.dump();
+    EXPECT_EQ(bar->item.drawn_color, text);
+
+    ImGui::SetCurrentContext(harness_.imgui());
+    const float middle = (bar->item.min.x + bar->item.max.x) * 0.5F;
+    // Right of the filled half only the background shows.
+    EXPECT_EQ(vertex_colours(bar->window, {middle + 1.0F, bar->item.min.y}, bar->item.max),
+              std::set<ImU32>{background});
+    // The filled half holds the fill and the text.
+    const std::set<ImU32> left = vertex_colours(bar->window, bar->item.min, {middle - 1.0F, bar->item.max.y});
+    EXPECT_TRUE(left.contains(fill)) << left.size() << " colours";
+    EXPECT_TRUE(left.contains(text)) << left.size() << " colours";
+    EXPECT_FALSE(left.contains(ImGui::GetColorU32(ImGuiCol_Text))) << "the text in the normal text colour";
+}
+
+// The two spaces of the device group: 10 points below the device row and 5
+// points above the second heading, each on top of the item spacing.
+TEST_F(UpdatePanelTest, SpacesBelowTheDeviceRowAndAboveTheSecondHeading) {
+    harness_.frames(app_, 2);
+    const HarnessItem* box = combo();
+    const HarnessDrawn* picture = harness_.find_drawn(DrawnKind::Image, kPanel);
+    const HarnessDrawn* second_heading = harness_.find_text("Update Firmware", kPanel);
+    ASSERT_NE(box, nullptr) << harness_.dump();
+    ASSERT_NE(picture, nullptr) << harness_.dump();
+    ASSERT_NE(second_heading, nullptr) << harness_.dump();
+    ImGui::SetCurrentContext(harness_.imgui());
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    // Dear ImGui puts each new line on a whole point.
+    EXPECT_NEAR(picture->item.min.y - box->max.y, spacing + 10.0F, 1.0F);
+    EXPECT_NEAR(second_heading->item.min.y - picture->item.max.y, spacing + 5.0F, 1.0F);
 }
 
 TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {

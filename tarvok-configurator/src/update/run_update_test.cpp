@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "shared/message_channel.h"
 #include "shared/shared_state.h"
 #include "shared/worker_slot.h"
+#include "eventually.h"
 #include "sim_device.h"
 #include "sim_script.h"
 #include "temp_dir.h"
@@ -297,6 +299,31 @@ std::vector<DeviceCase> device_cases() {
                      [](const auto& frames) {
                          return concat_bytes({kAnnounce, all_frames(frames)});
                      }});
+    // Bytes after the status byte are still waiting when the announce goes
+    // out: they are dropped first, and the transfer goes ahead.
+    cases.push_back({"BytesWaitingBeforeTheAnnounceAreDropped", two,
+                     SimScript()
+                         .send(sim_bytes("TVOK\xff\x55\x55"))
+                         .expect_command(0xFF)
+                         .answer_frames({SimReply::ok(), SimReply::ok()}),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                                        {progress(0, 30), progress(10, 30)},
+                                        {kBarRemoved, kSuccess}});
+                     },
+                     "Updated!",
+                     [](const auto& frames) {
+                         return concat_bytes({kAnnounce, all_frames(frames)});
+                     }});
+    // The line is gone before the first frame: its write fails, and the
+    // frame's progress message, sent before the write, is in the log.
+    cases.push_back({"LineGoneBeforeTheFirstFrameIsWritten", two, SimScript().hang_up(),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{kValid, opened(port), kNoActivity, kTransferring, progress(0, 30),
+                                         failure("Writing frame size\n\nCaused by:\n"
+                                                 "    Input/output error (os error 5)")};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
     cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
@@ -394,6 +421,65 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
     EXPECT_EQ(result.status, "Update failed!");
     const Bytes received = device.received();
     EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({kAnnounce, on_wire(frames[0])}));
+}
+
+// The final status is set before the report is sent: holding the read lock
+// as a frame does, the GUI never finds the report in the channel while the
+// status still reads "Updating...". The lock is taken as soon as the worker
+// has set "Updating..." (the device waits a second before it answers the
+// frame, so the worker is far from its end then) and held until the report
+// arrives or the worker has had ample time to send it after the device's
+// reply; a worker that sets the status first cannot send the report meanwhile.
+TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
+    const std::vector<Bytes> frames{frame_data(8, 1)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(SimScript::bootloader({SimReply::crc_error()}, std::nullopt), SimOptions{.reply_margin = 1s});
+    SharedStateHandle shared(SharedState{{}, "Initializing..."});
+    MessageChannel channel = make_message_channel();
+    WorkerSlot slot;
+    ASSERT_TRUE(slot.start([job = UpdateJob{std::move(channel.sender), device.slave_path(), file, shared,
+                                            BAUD_RATE}]() mutable { run_update(std::move(job)); }));
+
+    Messages messages;
+    std::optional<std::string> status_at_report;
+    const auto take_messages = [&](const SharedState& state) {
+        while (auto message = channel.receiver.try_receive()) {
+            if (std::holds_alternative<Warning>(*message) && !status_at_report) {
+                status_at_report = state.status;
+            }
+            messages.push_back(std::move(*message));
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool held = false;
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        const SharedReadAccess state = read_shared(shared);
+        if (state->status != "Updating...") {
+            continue;
+        }
+        held = true;
+        std::optional<std::chrono::steady_clock::time_point> replied;
+        while (!status_at_report && std::chrono::steady_clock::now() < deadline) {
+            take_messages(*state);
+            const std::vector<SimFrameRecord> taken = device.frames();
+            if (!replied && !taken.empty() && taken.front().reply_written) {
+                replied = std::chrono::steady_clock::now();
+            }
+            if (replied && std::chrono::steady_clock::now() - *replied > 500ms) {
+                break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ASSERT_TRUE(held) << "the worker never set \"Updating...\"";
+    ASSERT_TRUE(eventually([&] {
+        take_messages(*read_shared(shared));
+        return !slot.busy();
+    }));
+    take_messages(*read_shared(shared));
+    ASSERT_TRUE(status_at_report.has_value());
+    EXPECT_EQ(*status_at_report, "Update failed!");
+    EXPECT_EQ(messages.back(), failure("Target device responded with CRC Error!"));
 }
 
 // --- Failures before the line is used ---------------------------------------

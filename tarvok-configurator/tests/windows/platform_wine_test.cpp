@@ -1,6 +1,7 @@
 // The Windows platform layers under wine: the port listing over SetupDi
 // (wine has no devices of the setup class "Ports", so the listing succeeds
-// with none) and the desktop preference from the registry.
+// with none), the desktop preference from the registry, and the file
+// dialog's filter list and outcome.
 
 #include <windows.h>
 
@@ -9,9 +10,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/device_search.h"
+#include "app/firmware_row.h"
+#include "platform/common_dialog_win32.h"
 #include "platform/desktop_preference.h"
 #include "platform/port_listing.h"
 #include "shared/shared_state.h"
@@ -31,6 +35,38 @@ TEST(PortListingUnderWine, DeviceSearchPublishesTheEmptyList) {
     const SharedReadAccess state = read_shared(shared);
     EXPECT_TRUE(state->devices.empty());
     EXPECT_EQ(state->status, "Found 0 applicable serial devices (0 total)");
+}
+
+// --- The file dialog, without showing it ---------------------------------------
+
+using namespace std::string_view_literals;
+
+TEST(CommonDialogFilters, DescriptionAndPatternsEachEndedByAZero) {
+    EXPECT_EQ(common_dialog_filter_list(update_file_dialog().filters),
+              L"TARvok Update (*.enc)\0*.enc\0All files (*.*)\0*.*\0\0"sv);
+    EXPECT_EQ(common_dialog_filter_list({{"Bilder \xc3\xa4", {"png", "jpg"}}}),
+              L"Bilder \u00e4 (*.png *.jpg)\0*.png;*.jpg\0\0"sv);
+    EXPECT_EQ(common_dialog_filter_list({}), L"\0"sv);
+}
+
+TEST(CommonDialogOutcome, ChoiceCancelAndFailure) {
+    const auto chosen = common_dialog_result(true, L"C:\\fw\\update.enc\0\0stale"sv, 0);
+    ASSERT_TRUE(chosen.has_value());
+    ASSERT_TRUE(chosen->has_value());
+    EXPECT_EQ(chosen->value().wstring(), L"C:\\fw\\update.enc");
+
+    // No choice and no extended error: the user cancelled.
+    const auto cancelled = common_dialog_result(false, L"\0"sv, 0);
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_FALSE(cancelled->has_value());
+
+    // No choice with an extended error (FNERR_BUFFERTOOSMALL, CDERR_DIALOGFAILURE): a failure.
+    const auto too_small = common_dialog_result(false, L"\0"sv, 0x3003);
+    ASSERT_FALSE(too_small.has_value());
+    EXPECT_EQ(too_small.error().message, "the file dialog failed with code 0x3003");
+    const auto failed = common_dialog_result(false, L"\0"sv, 0xFFFF);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message, "the file dialog failed with code 0xffff");
 }
 
 // --- The registry preference -------------------------------------------------
