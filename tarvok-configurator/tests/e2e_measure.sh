@@ -13,7 +13,7 @@ runs=${2:-5}
 program="$build/tarvok-configurator/src/main/tarvok-configurator"
 driver="$build/tarvok-configurator/tests/e2e_shell_driver"
 probe="$build/tarvok-configurator/tests/libe2e_first_frame_probe.so"
-title="TARvok Configurator - 0.1.0-17352"
+title=$(source "$build/identity.env" && echo "$TARVOK_WINDOW_TITLE")
 ticks=$(getconf CLK_TCK)
 start_x
 
