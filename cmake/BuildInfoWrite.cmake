@@ -1,6 +1,6 @@
-# Writes the build identity source file (cmake -P, at build time).
+# Writes the part of the build identity that is found at build time, the
+# source revision and the build date, as a source file (cmake -P).
 #   OUTPUT         the file to write
-#   VERSION_TEXT   "0.1.0-" and the build number
 #   SOURCE_DIR     the sources that are built
 #   GIT_EXECUTABLE git, or empty when it was not found
 #
@@ -12,7 +12,7 @@
 # BUILD_DATE: today's date in UTC as YYYY-MM-DD; string(TIMESTAMP) takes the
 # time from SOURCE_DATE_EPOCH instead when that is set (reproducible builds).
 
-foreach(_var OUTPUT VERSION_TEXT SOURCE_DIR)
+foreach(_var OUTPUT SOURCE_DIR)
   if(NOT DEFINED ${_var} OR "${${_var}}" STREQUAL "")
     message(FATAL_ERROR "BuildInfoWrite.cmake needs -D${_var}=...")
   endif()
@@ -41,7 +41,6 @@ set(_text "// Generated at build time by cmake/BuildInfoWrite.cmake.
 
 namespace tarvok {
 
-constinit const std::string_view VERSION_TEXT = \"${VERSION_TEXT}\";
 constinit const std::string_view SOURCE_REVISION = \"${SOURCE_REVISION}\";
 constinit const std::string_view BUILD_DATE = \"${BUILD_DATE}\";
 

@@ -40,11 +40,29 @@ function(tarvok_test)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# Sources of a folder without its tests (files ending in _test.cpp).
+# The sources of a folder for the system being built: its .cpp files without
+# the tests (files ending in _test.cpp), where the files that belong to one
+# system only are named in the list of that system, LINUX or WINDOWS, and
+# come only into its build. EXCLUDE names files that are built otherwise (a
+# program's main.cpp).
+# tarvok_sources(<out> <dir> [LINUX <files...>] [WINDOWS <files...>] [EXCLUDE <files...>])
 function(tarvok_sources out dir)
+  cmake_parse_arguments(ARG "" "" "LINUX;WINDOWS;EXCLUDE" ${ARGN})
   file(GLOB _all CONFIGURE_DEPENDS "${dir}/*.cpp")
   list(FILTER _all EXCLUDE REGEX "_test\\.cpp$")
-  set(${out} ${_all} PARENT_SCOPE)
+  foreach(_name IN LISTS ARG_LINUX ARG_WINDOWS ARG_EXCLUDE)
+    if(NOT EXISTS "${dir}/${_name}")
+      message(FATAL_ERROR "tarvok_sources: ${dir}/${_name} does not exist")
+    endif()
+    list(REMOVE_ITEM _all "${dir}/${_name}")
+  endforeach()
+  if(WIN32)
+    set(_system ${ARG_WINDOWS})
+  else()
+    set(_system ${ARG_LINUX})
+  endif()
+  list(TRANSFORM _system PREPEND "${dir}/")
+  set(${out} ${_all} ${_system} PARENT_SCOPE)
 endfunction()
 function(tarvok_test_sources out dir)
   file(GLOB _all CONFIGURE_DEPENDS "${dir}/*_test.cpp")

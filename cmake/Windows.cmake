@@ -29,20 +29,11 @@ if(NOT TARVOK_ICOTOOL)
   message(FATAL_ERROR "icotool not found: run scripts/setup.sh --windows (icoutils)")
 endif()
 
-# The maker's name as the program shows it, for the version resource.
-function(_tarvok_maker_name out)
-  file(STRINGS "${CMAKE_SOURCE_DIR}/tarvok-configurator/src/app/links.h" _line
-    REGEX "MAKER_NAME = \"[^\"]+\"")
-  if(NOT _line MATCHES "MAKER_NAME = \"([^\"]+)\"")
-    message(FATAL_ERROR "MAKER_NAME not found in tarvok-configurator/src/app/links.h")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
-
 # Makes `target` the Windows program: GUI subsystem (-mwindows) with the
 # wide-character start-up (-municode, which calls wmain), and the resources
-# of res/windows: the version information and the file icon, a .ico holding
-# the 256 x 256 window icon as its one PNG-compressed image.
+# of res/windows: the version information (the program's identity from the
+# top CMakeLists.txt) and the file icon, a .ico holding the 256 x 256 window
+# icon as its one PNG-compressed image.
 function(tarvok_windows_gui_executable target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE TRUE)
   target_compile_options(${target} PRIVATE -municode)
@@ -58,11 +49,9 @@ function(tarvok_windows_gui_executable target)
     COMMENT "Making the file icon"
     VERBATIM)
 
-  _tarvok_maker_name(TARVOK_MAKER_NAME)
   set(TARVOK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
   set(TARVOK_VERSION_MINOR ${PROJECT_VERSION_MINOR})
   set(TARVOK_VERSION_PATCH ${PROJECT_VERSION_PATCH})
-  set(TARVOK_VERSION_TEXT "${PROJECT_VERSION}-${TARVOK_BUILD_NUMBER}")
   set(_rc "${_out}/tarvok-configurator.rc")
   configure_file("${_res}/windows/tarvok-configurator.rc.in" "${_rc}" @ONLY)
   # The icon is a source of its own as well, so that its rule runs first.

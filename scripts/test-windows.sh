@@ -40,6 +40,8 @@ step "cross-building the Windows program and its tests"
 bash scripts/setup.sh --windows
 win_build=${TARVOK_WINDOWS_BUILD:-$root/build/windows}
 cmake --preset windows -B "$win_build" >/dev/null
+# TARVOK_VERSION_TEXT, TARVOK_MAKER_NAME, TARVOK_PRODUCT_NAME, TARVOK_WINDOW_TITLE
+source "$win_build/identity.env"
 cmake --build "$win_build" -j "$jobs"
 exe="$win_build/tarvok-configurator/src/main/tarvok-configurator.exe"
 win_tests="$win_build/tarvok-configurator/tests/windows"
@@ -79,7 +81,7 @@ step_done
 # --- 1. The file ------------------------------------------------------------------
 step "resources of tarvok-configurator.exe"
 if /usr/bin/python3 tarvok-configurator/tests/windows/check_resources.py "$exe" x86_64-w64-mingw32-objdump \
-        wrestool "0.1.0-17353" "$(sed -n 's/.*MAKER_NAME = "\(.*\)";.*/\1/p' tarvok-configurator/src/app/links.h)"; then
+        wrestool "$TARVOK_VERSION_TEXT" "$TARVOK_MAKER_NAME" "$TARVOK_PRODUCT_NAME"; then
     pass "resources"
 else
     fail "resources"
@@ -162,7 +164,7 @@ openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 sleep 1
 
-title="TARvok Configurator - 0.1.0-17353"
+title=$TARVOK_WINDOW_TITLE
 # The mean brightness (0 to 1) and its spread over the window's pixels.
 window_brightness() {  # <window id>
     import -window "$1" "$work/shot.png" 2>/dev/null &&

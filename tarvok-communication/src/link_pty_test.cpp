@@ -357,11 +357,44 @@ TEST(SimDeviceOverPty, EarlyReplyWaitsRightAfterTheFrame) {
     EXPECT_EQ(link.device().received(), concat({frame_bytes({1, 2, 3}), frame_bytes({4, 5})}));
 }
 
-TEST(SimDeviceOverPty, EarlyReplyToTheFirstFrameIsRefused) {
-    PtyLink link(SimScript().answer_frames({SimReply::early_code()}));
-    ASSERT_LINK_READY(link);
-    ASSERT_TRUE(link.device().wait_until_finished());
-    EXPECT_NE(link.device().failure(), "");
+// An early reply is timed by the normal reply to the frame before it: a
+// script that has none is refused as it is built.
+TEST(SimScriptProblem, EarlyReplyNeedsAFrameBeforeItWithANormalReply) {
+    const SimReply early_without_byte{std::nullopt, true};
+    const struct {
+        const char* name;
+        SimScript script;
+        std::string problem;
+    } cases[] = {
+        {"fine", SimScript().answer_frames({SimReply::ok(), SimReply::early_code()}), ""},
+        {"first frame", SimScript().answer_frames({SimReply::early_code()}),
+         "the early reply to frame 0 needs a frame before it that gets a normal reply"},
+        {"after no reply", SimScript().answer_frames({SimReply::ok(), SimReply::none(), SimReply::early_code()}),
+         "the early reply to frame 2 needs a frame before it that gets a normal reply"},
+        {"after an early one",
+         SimScript().answer_frames({SimReply::ok(), SimReply::early_code(), SimReply::early_code()}),
+         "the early reply to frame 2 needs a frame before it that gets a normal reply"},
+        {"no byte", SimScript().answer_frames({SimReply::ok(), early_without_byte}),
+         "the early reply to frame 1 has no reply byte"},
+        {"every frame", SimScript().answer_frames({SimReply::ok()}, SimReply::early_code()),
+         "an early reply cannot repeat for every frame"},
+        {"in a later part", SimScript().send(sim_bytes("x")).then(SimScript::bootloader({SimReply::early_code()})),
+         "the early reply to frame 0 needs a frame before it that gets a normal reply"},
+        {"repeated", SimScript().repeat_forever(SimScript().answer_frames({}, SimReply::early_code())),
+         "an early reply cannot repeat for every frame"},
+        {"first problem stays",
+         SimScript().answer_frames({SimReply::early_code()}).answer_frames({SimReply::ok(), early_without_byte}),
+         "the early reply to frame 0 needs a frame before it that gets a normal reply"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.script.problem(), c.problem) << c.name;
+    }
+}
+
+// The test that builds such a script stops where it hands it to a device.
+TEST(SimScriptProblemDeathTest, DeviceRefusesTheScript) {
+    EXPECT_DEATH(SimDevice device(SimScript().answer_frames({SimReply::early_code()})),
+                 "the script cannot be played: the early reply to frame 0 needs a frame before it");
 }
 
 // A hang-up once the device has a given number of bytes: the host's next

@@ -47,6 +47,11 @@
 //
 // Hang-ups close the master; the program's reads then see the end of input
 // and its writes fail with EIO.
+//
+// The pseudo-terminal mechanics are PtyLine's (pty_line.h); this class runs
+// the script's steps over it. A script that cannot be played (see
+// SimScript::problem()) is a fault of the test: constructing a device with
+// it stops the test program there, with the problem on standard error.
 
 #include <chrono>
 #include <cstddef>
@@ -102,6 +107,7 @@ struct SimFrameRecord {
     std::optional<SimClock::time_point> reply_written;
 };
 
+class PtyLine;
 struct SimRecord;
 
 class SimDevice {
@@ -138,11 +144,9 @@ public:
 private:
     SimOptions options_;
     std::string slave_path_;
-    int master_ = -1;
-    int slave_ = -1;
-    int wake_ = -1;  // eventfd: tells the device thread to stop
     // What the device thread records for the test thread, behind a mutex.
     std::unique_ptr<SimRecord> record_;
+    std::unique_ptr<PtyLine> line_;
     std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "sim_script.h"
 
+#include <fmt/format.h>
+
 #include "link_constants.h"
 
 namespace tarvok {
@@ -30,7 +32,33 @@ std::vector<std::uint8_t> header_with(std::uint8_t last) {
     bytes.push_back(last);
     return bytes;
 }
+
+// Why the device could not give these replies; empty when it can. An early
+// reply is timed by the normal reply to the frame before it.
+std::string reply_problem(const std::vector<SimReply>& replies, const std::optional<SimReply>& then) {
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (!replies[i].early) {
+            continue;
+        }
+        if (i == 0 || replies[i - 1].early || !replies[i - 1].code) {
+            return fmt::format("the early reply to frame {} needs a frame before it that gets a normal reply", i);
+        }
+        if (!replies[i].code) {
+            return fmt::format("the early reply to frame {} has no reply byte", i);
+        }
+    }
+    if (then && then->early) {
+        return "an early reply cannot repeat for every frame";
+    }
+    return {};
+}
 }  // namespace
+
+void SimScript::note_problem(const std::string& problem) {
+    if (problem_.empty()) {
+        problem_ = problem;
+    }
+}
 
 SimScript SimScript::silence() {
     return SimScript();
@@ -97,6 +125,7 @@ SimScript& SimScript::expect_command(std::uint8_t command) {
 }
 
 SimScript& SimScript::answer_frames(std::vector<SimReply> replies, std::optional<SimReply> then) {
+    note_problem(reply_problem(replies, then));
     steps_.push_back(SimStep{sim_step::AnswerFrames{std::move(replies), then}});
     return *this;
 }
@@ -112,12 +141,14 @@ SimScript& SimScript::hang_up_after(std::size_t total_bytes) {
 }
 
 SimScript& SimScript::repeat_forever(const SimScript& body) {
+    note_problem(body.problem_);
     steps_.push_back(
         SimStep{sim_step::RepeatForever{std::make_shared<const std::vector<SimStep>>(body.steps_)}});
     return *this;
 }
 
 SimScript& SimScript::then(const SimScript& more) {
+    note_problem(more.problem_);
     steps_.insert(steps_.end(), more.steps_.begin(), more.steps_.end());
     return *this;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -139,9 +140,18 @@ public:
     SimScript& then(const SimScript& more);
 
     [[nodiscard]] const std::vector<SimStep>& steps() const { return steps_; }
+    // Why the script cannot be played, found as it is built (an early reply
+    // without a frame before it that gets a normal reply, an early reply
+    // without a byte, an early reply for every further frame); empty when
+    // it can. The first problem stays, also through then() and
+    // repeat_forever(). SimDevice refuses a script with a problem.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
 
 private:
+    void note_problem(const std::string& problem);
+
     std::vector<SimStep> steps_;
+    std::string problem_;
 };
 
 }  // namespace tarvok

@@ -16,7 +16,7 @@ driver="$build/tarvok-configurator/tests/e2e_shell_driver"
 probe="$build/tarvok-configurator/tests/libe2e_first_frame_probe.so"
 bare="$build/tarvok-configurator/tests/e2e_bare_window"
 bare_title="TARvok Bare Window"
-title="TARvok Configurator - 0.1.0-17352"
+title=$(source "$build/identity.env" && echo "$TARVOK_WINDOW_TITLE")
 ticks=$(getconf CLK_TCK)
 start_x
 

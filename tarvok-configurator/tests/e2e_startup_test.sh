@@ -6,12 +6,12 @@
 # within a few seconds. The programs it starts for the user (the URL opener
 # and the file dialog, stand-ins that write down their environment) get the
 # environment the program was started with.
-#   e2e_startup_test.sh <path of tarvok-configurator>
+#   e2e_startup_test.sh <path of tarvok-configurator> <window title>
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_xvfb.sh"
 
-program=${1:?usage: e2e_startup_test.sh <tarvok-configurator>}
-title="TARvok Configurator - 0.1.0-17352"
+program=${1:?usage: e2e_startup_test.sh <tarvok-configurator> <window title>}
+title=${2:?usage: e2e_startup_test.sh <tarvok-configurator> <window title>}
 
 # expect_startup_error NAME CMD...: the command ends by itself with status 1
 # and the program's own "Error: " line on standard error.

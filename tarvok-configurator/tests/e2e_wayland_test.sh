@@ -6,7 +6,7 @@
 # it with the compositor's resize binding), the title bar with the title and
 # the close button that libdecor draws, a frame that shows something, the dark
 # and the light style, and exit status 0 after a click on the close button.
-#   e2e_wayland_test.sh <path of tarvok-configurator> [screenshot to keep]
+#   e2e_wayland_test.sh <path of tarvok-configurator> <window title> [screenshot to keep]
 #
 # Tools: weston, tesseract (tesseract-ocr) besides those of e2e_xvfb.sh.
 # Exit status 77 (skipped) when weston is not installed.
@@ -18,9 +18,9 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_xvfb.sh"
 
-program=${1:?usage: e2e_wayland_test.sh <tarvok-configurator> [screenshot]}
-keep_screenshot=${2:-}
-title="TARvok Configurator - 0.1.0-17352"
+program=${1:?usage: e2e_wayland_test.sh <tarvok-configurator> <window title> [screenshot]}
+title=${2:?usage: e2e_wayland_test.sh <tarvok-configurator> <window title> [screenshot]}
+keep_screenshot=${3:-}
 command -v tesseract >/dev/null 2>&1 || fail "tesseract (tesseract-ocr) is not installed"
 
 # weston's output, its background colour and the place the window is moved

@@ -3,12 +3,12 @@
 # icon and minimum size, a screenshot that shows something, the dark and the
 # light style, a link opened through the desktop's URL opener, the hidden key
 # sequence typed on the keyboard, and exit status 0 when the window is closed.
-#   e2e_window_test.sh <path of tarvok-configurator>
+#   e2e_window_test.sh <path of tarvok-configurator> <window title>
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_xvfb.sh"
 
-program=${1:?usage: e2e_window_test.sh <tarvok-configurator>}
-title="TARvok Configurator - 0.1.0-17352"
+program=${1:?usage: e2e_window_test.sh <tarvok-configurator> <window title>}
+title=${2:?usage: e2e_window_test.sh <tarvok-configurator> <window title>}
 start_x
 
 # The desktop's URL opener is a stand-in that notes the address it is given.

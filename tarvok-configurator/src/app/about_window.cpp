@@ -27,7 +27,7 @@ void in_text_style(GuiContext& ctx, TextStyle style, Draw draw) {
 }  // namespace
 
 void about_contents(GuiContext& ctx, bool& show_about) {
-    heading(ctx, "TARvok Configurator");
+    heading(ctx, PRODUCT_NAME);
     add_space(10.0F);
     in_text_style(ctx, TextStyle::Body, [&] {
         label(fmt::format("Version: {}", VERSION_TEXT));

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gui/widgets.h"
-#include "shared/utf8.h"
+#include "text/utf8.h"
 
 namespace tarvok {
 

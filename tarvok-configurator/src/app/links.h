@@ -4,8 +4,8 @@
 
 namespace tarvok {
 
-// The maker of the device and of this program.
-inline constexpr std::string_view MAKER_NAME = "QOR Technologies GmbH";
+// Where the maker is found on the web and by mail (the maker's name is
+// MAKER_NAME of build_info.h).
 
 // The maker's home page, opened by a click on the logo in the menu bar.
 inline constexpr std::string_view HOME_PAGE_URL = "https://www.qor.tech/";

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "gui/fonts.h"
-#include "gui/png.h"
-#include "gui/resources.h"
 #include "theme/imgui_style.h"
 
 namespace tarvok {
@@ -33,61 +28,8 @@ constexpr std::array<float, 5> DEFAULT_TEXT_SIZES{
 
 }  // namespace
 
-// A built atlas and the fonts of the text styles in it.
-struct GuiContext::Fonts {
-    std::unique_ptr<ImFontAtlas> atlas;
-    FontSet set;
-
-    static std::unique_ptr<Fonts> build(std::array<float, 5> sizes) {
-        auto fonts = std::make_unique<Fonts>();
-        fonts->atlas = std::make_unique<ImFontAtlas>();
-        fonts->set = build_font_atlas(*fonts->atlas, sizes);
-        return fonts;
-    }
-};
-
-// An atlas being built on another thread.
-struct GuiContext::FontBuild {
-    std::future<std::unique_ptr<Fonts>> result;
-};
-
-namespace {
-
-// The pixels of an embedded image; nothing when the URI names none or its
-// data does not decode. Held behind a pointer: the result crosses threads.
-std::shared_ptr<const DecodedImage> decode_embedded(std::string_view uri) {
-    const auto png = embedded_image(uri);
-    if (!png) {
-        return nullptr;
-    }
-    auto decoded = decode_png(*png);
-    if (!decoded) {
-        return nullptr;
-    }
-    return std::make_shared<const DecodedImage>(std::move(*decoded));
-}
-
-}  // namespace
-
-// Decodes of the embedded images that run in the background, by URI.
-struct GuiContext::PendingDecodes {
-    std::map<std::string, std::future<std::shared_ptr<const DecodedImage>>, std::less<>> by_uri;
-
-    // The decoded image of `uri`: the background result when there is one
-    // (waiting for it if need be), else decoded now.
-    std::shared_ptr<const DecodedImage> take(std::string_view uri) {
-        const auto found = by_uri.find(uri);
-        if (found == by_uri.end()) {
-            return decode_embedded(uri);
-        }
-        auto decoded = found->second.get();
-        by_uri.erase(found);
-        return decoded;
-    }
-};
-
 GuiContext::GuiContext(ImGuiContext* imgui, TextureFactory* textures)
-    : imgui_(imgui), textures_(textures), visuals_(default_dark_visuals()), original_atlas_(imgui->IO.Fonts) {
+    : imgui_(imgui), visuals_(default_dark_visuals()), original_atlas_(imgui->IO.Fonts), images_(textures) {
     for (std::size_t i = 0; i < text_sizes_.size(); ++i) {
         text_sizes_[i] = DEFAULT_TEXT_SIZES[i];
     }
@@ -96,9 +38,6 @@ GuiContext::GuiContext(ImGuiContext* imgui, TextureFactory* textures)
 }
 
 GuiContext::~GuiContext() {
-    if (font_build_) {
-        font_build_->result.wait();
-    }
     imgui_->IO.Fonts = original_atlas_;
     imgui_->IO.FontDefault = nullptr;
 }
@@ -152,77 +91,25 @@ void GuiContext::build_fonts() {
 }
 
 void GuiContext::start_building_fonts() {
-    if (font_build_) {
-        // A build of sizes that are already out of date.
-        font_build_->result.wait();
-    }
     std::array<float, 5> sizes{};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         sizes[i] = text_sizes_[i].value_or(DEFAULT_TEXT_SIZES[i]);
     }
     // A size set from now on makes the fonts dirty again.
     fonts_dirty_ = false;
-    auto build = std::make_unique<FontBuild>();
-    try {
-        build->result = std::async(std::launch::async, &Fonts::build, sizes);
-    } catch (const std::system_error&) {
-        // No thread to spare: build here.
-        std::promise<std::unique_ptr<Fonts>> done;
-        done.set_value(Fonts::build(sizes));
-        build->result = done.get_future();
-    }
-    font_build_ = std::move(build);
+    font_builder_.start(sizes);
 }
 
 bool GuiContext::finish_building_fonts() {
-    if (!font_build_) {
+    std::unique_ptr<BuiltFonts> fonts = font_builder_.finish();
+    if (!fonts) {
         return false;
     }
-    std::unique_ptr<Fonts> fonts = font_build_->result.get();
-    font_build_.reset();
     imgui_->IO.Fonts = fonts->atlas.get();
     imgui_->IO.FontDefault = fonts->set.regular[index(TextStyle::Body)];
     // The atlas in force until now is freed only after it is replaced.
     fonts_ = std::move(fonts);
     return true;
-}
-
-void GuiContext::install_png_loader() {
-    if (png_loader_installed_) {
-        return;
-    }
-    png_loader_installed_ = true;
-    auto pending = std::make_unique<PendingDecodes>();
-    for (const std::string_view uri : EMBEDDED_IMAGE_URIS) {
-        try {
-            pending->by_uri.emplace(std::string(uri), std::async(std::launch::async, decode_embedded, uri));
-        } catch (const std::system_error&) {
-            // No thread to spare: the image is decoded when first asked for.
-        }
-    }
-    pending_decodes_ = std::move(pending);
-}
-
-const LoadedImage* GuiContext::image(std::string_view uri) {
-    if (!png_loader_installed_) {
-        return nullptr;
-    }
-    auto found = images_.find(uri);
-    if (found == images_.end()) {
-        const std::shared_ptr<const DecodedImage> decoded = pending_decodes_->take(uri);
-        // Decoded once: a URI that does not decode is remembered as such (an
-        // empty entry) and not tried again.
-        LoadedImage loaded;
-        if (decoded) {
-            loaded.width = decoded->width;
-            loaded.height = decoded->height;
-            if (textures_ != nullptr) {
-                loaded.texture = textures_->create_texture(decoded->rgba, decoded->width, decoded->height);
-            }
-        }
-        found = images_.emplace(std::string(uri), loaded).first;
-    }
-    return found->second.width > 0 ? &found->second : nullptr;
 }
 
 bool GuiContext::take_repaint_request() { return std::exchange(repaint_requested_, false); }

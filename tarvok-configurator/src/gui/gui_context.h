@@ -1,22 +1,20 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "gui/font_atlas_builder.h"
+#include "gui/image_cache.h"
 #include "theme/visuals.h"
 
 struct ImGuiContext;
 struct ImFont;
 struct ImFontAtlas;
-typedef void* ImTextureID;
 
 namespace tarvok {
 
@@ -29,28 +27,11 @@ struct OpenUrlRequest {
     friend bool operator==(const OpenUrlRequest&, const OpenUrlRequest&) = default;
 };
 
-// Turns decoded RGBA pixels into a texture of the renderer in use. The window
-// shell provides one over OpenGL; headless tests provide a stand-in.
-class TextureFactory {
-public:
-    virtual ~TextureFactory() = default;
-    virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
-
-protected:
-    TextureFactory() = default;
-};
-
-// An image decoded once and kept under its URI.
-struct LoadedImage {
-    ImTextureID texture = nullptr;
-    int width = 0;
-    int height = 0;
-};
-
 // The program's GUI context over one Dear ImGui context: the current visual
-// style record, the text styles, the image loader and cache, and the requests
-// that the window shell carries out after the frame (another frame at once,
-// opening URLs). The shell owns it and hands it to the application.
+// style record, the text styles and their fonts (built by a FontAtlasBuilder),
+// the images (an ImageCache), and the requests that the window shell carries
+// out after the frame (another frame at once, opening URLs). The shell owns
+// it and hands it to the application.
 class GuiContext {
 public:
     GuiContext(ImGuiContext* imgui, TextureFactory* textures);
@@ -97,10 +78,10 @@ public:
     // starts decoding the embedded images in the background, so that the
     // first frame that shows them finds them ready; a texture is made on the
     // first use, on the GUI thread.
-    void install_png_loader();
-    [[nodiscard]] bool has_png_loader() const { return png_loader_installed_; }
+    void install_png_loader() { images_.start_decoding(); }
+    [[nodiscard]] bool has_png_loader() const { return images_.started(); }
     // The image under `uri`, or nullptr when there is no loader or no such resource.
-    const LoadedImage* image(std::string_view uri);
+    const LoadedImage* image(std::string_view uri) { return images_.image(uri); }
 
     // Asks the shell for another frame at once (the spinner does).
     void request_repaint() { repaint_requested_ = true; }
@@ -131,23 +112,16 @@ private:
     // current body text size onto Dear ImGui's style.
     void apply_frame_padding();
 
-    struct Fonts;
-    struct FontBuild;
-    struct PendingDecodes;
-
     ImGuiContext* imgui_;
-    TextureFactory* textures_;
     Visuals visuals_;
     std::array<std::optional<float>, 5> text_sizes_;
     // Dear ImGui's own atlas, put back when this context goes: the context
     // frees whatever atlas io.Fonts names when it is destroyed.
     ImFontAtlas* original_atlas_ = nullptr;
-    std::unique_ptr<Fonts> fonts_;
-    std::unique_ptr<FontBuild> font_build_;
+    std::unique_ptr<BuiltFonts> fonts_;
+    FontAtlasBuilder font_builder_;
     bool fonts_dirty_ = true;
-    bool png_loader_installed_ = false;
-    std::map<std::string, LoadedImage, std::less<>> images_;
-    std::unique_ptr<PendingDecodes> pending_decodes_;
+    ImageCache images_;
     bool repaint_requested_ = false;
     std::vector<OpenUrlRequest> open_url_requests_;
     std::string frame_cause_;

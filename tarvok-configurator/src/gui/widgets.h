@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gui/gui_context.h"
-#include "shared/color32.h"
+#include "text/color32.h"
 #include "theme/visuals.h"
 
 struct ImVec4;

@@ -95,8 +95,15 @@ std::optional<std::string> head_commit(const std::string& dir) {
     return result.output.substr(0, 8);
 }
 
-TEST(BuildInfo, VersionTextIsTheBuildNumber) {
-    EXPECT_EQ(VERSION_TEXT, std::string("0.1.0-") + TARVOK_TEST_BUILD_NUMBER);
+TEST(BuildInfo, VersionTextIsTheProjectVersionAndTheBuildNumber) {
+    EXPECT_EQ(VERSION_TEXT, std::string(TARVOK_TEST_PROJECT_VERSION) + "-" + TARVOK_TEST_BUILD_NUMBER);
+}
+
+// The texts that the program shows, byte for byte.
+TEST(BuildInfo, NamesAndWindowTitle) {
+    EXPECT_EQ(PRODUCT_NAME, "TARvok Configurator");
+    EXPECT_EQ(MAKER_NAME, "QOR Technologies GmbH");
+    EXPECT_EQ(WINDOW_TITLE, "TARvok Configurator - " + std::string(VERSION_TEXT));
 }
 
 TEST(BuildInfo, SourceRevisionIsTheCheckedOutCommit) {
@@ -125,9 +132,8 @@ class BuildInfoScriptTest : public ::testing::Test {
 protected:
     RunResult generate(const fs::path& source_dir, const std::string& git,
                        const std::vector<std::string>& env = {}) {
-        return run({TARVOK_TEST_CMAKE, "-DOUTPUT=" + output_.string(), "-DVERSION_TEXT=0.1.0-42",
-                    "-DSOURCE_DIR=" + source_dir.string(), "-DGIT_EXECUTABLE=" + git, "-P",
-                    TARVOK_TEST_WRITE_SCRIPT},
+        return run({TARVOK_TEST_CMAKE, "-DOUTPUT=" + output_.string(), "-DSOURCE_DIR=" + source_dir.string(),
+                    "-DGIT_EXECUTABLE=" + git, "-P", TARVOK_TEST_WRITE_SCRIPT},
                    env);
     }
     static std::string value_of(const std::string& text, const std::string& name) {
@@ -168,7 +174,6 @@ TEST_F(BuildInfoScriptTest, RevisionIsUnknownWithoutGitOrOutsideACheckout) {
         ASSERT_EQ(generate(not_a_checkout.path(), git_program).exit_status, 0);
         const std::string text = read_file(output_);
         EXPECT_EQ(value_of(text, "SOURCE_REVISION"), "unknown") << "git: " << git_program;
-        EXPECT_EQ(value_of(text, "VERSION_TEXT"), "0.1.0-42");
     }
 }
 

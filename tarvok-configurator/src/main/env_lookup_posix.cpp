@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "main/env_lookup.h"
-#include "shared/utf8.h"
+#include "text/utf8.h"
 
 namespace tarvok {
 

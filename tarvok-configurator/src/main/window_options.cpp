@@ -9,7 +9,7 @@
 
 namespace tarvok {
 
-std::string app_name() { return fmt::format("TARvok Configurator - {}", VERSION_TEXT); }
+std::string app_name() { return std::string(WINDOW_TITLE); }
 
 WindowIcon decode_window_icon(std::span<const std::uint8_t> png) {
     auto decoded = decode_png(png);

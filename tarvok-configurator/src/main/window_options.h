@@ -11,8 +11,8 @@ namespace tarvok {
 // The application id that the window system knows the program by.
 inline constexpr const char* APP_ID = "tarvok-configurator";
 
-// "TARvok Configurator - " followed by the version text; the window shell
-// shows it as the window's title.
+// The window title of the build info ("TARvok Configurator - " followed by
+// the version text); the window shell shows it as the window's title.
 std::string app_name();
 
 // The window icon decoded from PNG data. Data that does not decode is a

@@ -14,7 +14,7 @@
 #include "io_error.h"
 #include "platform/port_listing.h"
 #include "platform/port_listing_rules.h"
-#include "shared/utf8.h"
+#include "text/utf8.h"
 
 namespace tarvok {
 

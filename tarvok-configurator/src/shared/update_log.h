@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/color32.h"
+#include "text/color32.h"
 #include "shared/worker_message.h"
 
 namespace tarvok {

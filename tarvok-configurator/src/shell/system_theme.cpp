@@ -1,8 +1,7 @@
+// The Linux build's part; the Windows build reads the app theme setting and
+// watches its changes in system_theme_win32.cpp instead.
 #include "shell/system_theme.h"
 
-// The Windows build reads the app theme setting and watches its changes in
-// system_theme_win32.cpp instead.
-#ifndef _WIN32
 namespace tarvok {
 
 // The desktops of the Linux build give the window no light or dark setting
@@ -12,4 +11,3 @@ std::optional<Theme> window_system_theme(SDL_Window* /*window*/) { return std::n
 bool may_change_system_theme(const SDL_Event& event) { return event.type == SDL_SYSWMEVENT; }
 
 }  // namespace tarvok
-#endif  // _WIN32

@@ -1,7 +1,8 @@
 // The window system's light or dark setting in the Windows build: the
-// per-user app mode "AppsUseLightTheme" (0 dark, anything else light), and
-// its changes, which Windows announces to every top-level window with
-// WM_SETTINGCHANGE and the text "ImmersiveColorSet".
+// per-user app mode "AppsUseLightTheme" (0 dark, anything else light), which
+// the platform layer's desktop_preference() reads, and its changes, which
+// Windows announces to every top-level window with WM_SETTINGCHANGE and the
+// text "ImmersiveColorSet".
 //
 // The text of a WM_SETTINGCHANGE is only valid while the window procedure
 // runs; by the time SDL hands the message out as an event it may be gone.
@@ -17,13 +18,13 @@
 
 #include <cwchar>
 
+#include "platform/desktop_preference.h"
 #include "shell/system_theme.h"
 
 namespace tarvok {
 
 namespace {
 
-constexpr const wchar_t* PERSONALIZE_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t* ORIGINAL_PROC_PROPERTY = L"tarvok-configurator.original-window-proc";
 
 // The private message that tells the shell to read the setting again; the
@@ -77,22 +78,13 @@ void watch_theme_changes(HWND hwnd) {
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&theme_watching_proc));
 }
 
-Theme app_mode() {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, PERSONALIZE_KEY, L"AppsUseLightTheme", RRF_RT_REG_DWORD,
-                                        nullptr, &value, &size);
-    // Without the value (or with one of another type) apps are light.
-    return status == ERROR_SUCCESS && value == 0 ? Theme::Dark : Theme::Light;
-}
-
 }  // namespace
 
 // Windows always has an app mode, so there is always an answer. The first
 // call for a window also starts watching it for changes of the mode.
 std::optional<Theme> window_system_theme(SDL_Window* window) {
     watch_theme_changes(native_window(window));
-    return app_mode();
+    return desktop_preference() == DesktopPreference::Dark ? Theme::Dark : Theme::Light;
 }
 
 bool may_change_system_theme(const SDL_Event& event) {

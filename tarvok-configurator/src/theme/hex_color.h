@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/color32.h"
+#include "text/color32.h"
 
 namespace tarvok {
 

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "shared/color32.h"
+#include "text/color32.h"
 #include "theme/visuals.h"
 
 namespace tarvok {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "shared/color32.h"
+#include "text/color32.h"
 
 namespace tarvok {
 

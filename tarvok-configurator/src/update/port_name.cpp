@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shared/utf8.h"
+#include "text/utf8.h"
 
 namespace tarvok {
 

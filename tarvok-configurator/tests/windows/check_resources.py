@@ -2,7 +2,7 @@
 """Checks the Windows program file: GUI subsystem, only system DLLs, the
 version resource and the file icon (one 256 x 256 PNG image).
 
-    check_resources.py <exe> <objdump> <wrestool> <version text> <maker>
+    check_resources.py <exe> <objdump> <wrestool> <version text> <maker> <product name>
 
 Prints what it checked; exit status 0 when everything holds.
 """
@@ -68,7 +68,7 @@ def fixed_versions(blob):
 
 
 def main():
-    exe, objdump, wrestool, version_text, maker = sys.argv[1:6]
+    exe, objdump, wrestool, version_text, maker, product = sys.argv[1:7]
     headers = subprocess.run([objdump, "-p", exe], check=True, stdout=subprocess.PIPE, text=True).stdout
     subsystem = [line.split() for line in headers.splitlines() if line.startswith("Subsystem")]
     check(bool(subsystem) and subsystem[0][1] == "00000002", "GUI subsystem (no console)")
@@ -85,12 +85,12 @@ def main():
     pairs = version_strings(blob)
     expected = {
         "CompanyName": maker,
-        "FileDescription": "TARvok Configurator",
+        "FileDescription": product,
         "FileVersion": version_text,
         "InternalName": "tarvok-configurator",
         "LegalCopyright": "Copyright (C) " + maker,
         "OriginalFilename": "tarvok-configurator.exe",
-        "ProductName": "TARvok Configurator",
+        "ProductName": product,
         "ProductVersion": version_text,
     }
     for key, value in expected.items():
