@@ -452,6 +452,20 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
     }
 }
 
+// Gives the context the toolkit's default style of the theme, creates the
+// application and starts building its fonts on another thread.
+std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
+                                                                 const AppCreator& create) {
+    ctx.set_visuals(default_visuals(theme));
+    std::unique_ptr<ShellApp> app = create(ctx);
+    if (!app) {
+        return std::unexpected(ShellError{"The application creator made no application"});
+    }
+    // After the creator: it sets the text sizes the fonts are built for.
+    ctx.start_building_fonts();
+    return app;
+}
+
 }  // namespace
 
 std::string ShellError::debug_text() const { return "ShellError { message: \"" + message + "\" }"; }
@@ -470,41 +484,54 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
-    std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
-    auto window = create_window(app_name, options);
-    if (!window) {
-        return std::unexpected(window.error());
-    }
-    auto gl = create_gl_context(window->get());
-    if (!gl) {
-        return std::unexpected(gl.error());
-    }
-    x_errors_as_failures.reset();
-
+    // Declared first: the OpenGL objects of everything below are deleted
+    // while the context still exists.
+    WindowHandle window;
+    GlSetup gl;
     IMGUI_CHECKVERSION();
     ImGuiSession imgui;
-    if (auto started = imgui.init_backends(window->get(), gl->context.get(), gl->glsl_version); !started) {
-        return std::unexpected(started.error());
-    }
-
     GlTextureFactory textures;
     {
         GuiContext ctx(imgui.context(), &textures);
         ctx.set_child_environment(options.child_environment);
-        Theme theme = options.default_theme;
-        if (options.follow_system_theme) {
-            theme = window_system_theme(window->get()).value_or(theme);
+        std::unique_ptr<ShellApp> app;
+        // Loading the OpenGL driver takes most of the window's creation; the
+        // application is created and its fonts and images prepared on other
+        // threads before it, unless the theme is the window's own.
+        if (!options.follow_system_theme) {
+            auto prepared = prepare_app(ctx, options.default_theme, create);
+            if (!prepared) {
+                return std::unexpected(prepared.error());
+            }
+            app = std::move(*prepared);
         }
-        ctx.set_visuals(default_visuals(theme));
 
-        std::unique_ptr<ShellApp> app = create(ctx);
-        if (!app) {
-            return std::unexpected(ShellError{"The application creator made no application"});
+        std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
+        auto created = create_window(app_name, options);
+        if (!created) {
+            return std::unexpected(created.error());
         }
-        // After the creator: it sets the text sizes the fonts are built for.
-        // The atlas is built on another thread while the renderer compiles
-        // its shaders (with a stand-in font), then uploaded.
-        ctx.start_building_fonts();
+        window = std::move(*created);
+        auto context = create_gl_context(window.get());
+        if (!context) {
+            return std::unexpected(context.error());
+        }
+        gl = std::move(*context);
+        x_errors_as_failures.reset();
+        if (auto started = imgui.init_backends(window.get(), gl.context.get(), gl.glsl_version); !started) {
+            return std::unexpected(started.error());
+        }
+
+        if (options.follow_system_theme) {
+            const Theme theme = window_system_theme(window.get()).value_or(options.default_theme);
+            auto prepared = prepare_app(ctx, theme, create);
+            if (!prepared) {
+                return std::unexpected(prepared.error());
+            }
+            app = std::move(*prepared);
+        }
+        // The renderer compiles its shaders (with a stand-in font) while the
+        // atlas is built, then uploads the atlas.
         const bool renderer_ready = ImGui_ImplOpenGL3_CreateDeviceObjects();
         ctx.finish_building_fonts();
         if (!renderer_ready) {
@@ -513,7 +540,7 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
 
-        run_event_loop(window->get(), ctx, *app, options);
+        run_event_loop(window.get(), ctx, *app, options);
 
         app->exit_hook();
         // The application goes first; a worker it let go keeps running and
