@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "error_link.h"
+
 namespace tarvok {
 
 // How a child program ended and what it wrote to its standard output.
@@ -15,6 +17,26 @@ struct ChildResult {
     std::optional<int> exit_status;  // present when the program exited
     std::optional<int> signal;       // present when a signal ended it
     std::string output;              // standard output, byte for byte
+};
+
+// The system's reason why a child program could not be started or waited
+// for.
+class ChildProcessError final : public ErrorLink {
+public:
+    explicit ChildProcessError(std::error_code code) : code_(code) {}
+
+    [[nodiscard]] std::error_code code() const { return code_; }
+    friend bool operator==(const ChildProcessError& error, std::errc reason) { return error.code_ == reason; }
+
+    // The system's text for the reason, as std::error_code gives it.
+    [[nodiscard]] std::string message() const override { return code_.message(); }
+    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] std::string debug_text() const override {
+        return "ChildProcessError { code: " + std::to_string(code_.value()) + ", message: \"" + message() + "\" }";
+    }
+
+private:
+    std::error_code code_;
 };
 
 // The executable file called `name` in the first folder of `search_path` (a
@@ -28,9 +50,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 
 // Starts `program` directly (no shell) with `arguments` after the program
 // name, its standard input and error inherited, collects its standard output
-// and waits until it ends. The error is the system's reason why it could not
-// be started or waited for.
-std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
-                                                        const std::vector<std::string>& arguments);
+// and waits until it ends.
+std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+                                                          const std::vector<std::string>& arguments);
 
 }  // namespace tarvok

@@ -62,10 +62,12 @@ bool is_executable_file(const std::filesystem::path& candidate) {
     return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
 }
 
-std::error_code system_error(int error_number) { return {error_number, std::generic_category()}; }
+ChildProcessError system_error(int error_number) {
+    return ChildProcessError(std::error_code(error_number, std::generic_category()));
+}
 
 // Reads everything until the write end is closed by every holder.
-std::expected<std::string, std::error_code> read_all(int fd) {
+std::expected<std::string, ChildProcessError> read_all(int fd) {
     std::string output;
     std::array<char, 4096> buffer{};
     for (;;) {
@@ -80,7 +82,7 @@ std::expected<std::string, std::error_code> read_all(int fd) {
     }
 }
 
-std::expected<int, std::error_code> wait_for(pid_t pid) {
+std::expected<int, ChildProcessError> wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -118,8 +120,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
     return find_in_search_path(name, search_path != nullptr ? search_path : "/bin:/usr/bin");
 }
 
-std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
-                                                        const std::vector<std::string>& arguments) {
+std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+                                                          const std::vector<std::string>& arguments) {
     std::array<int, 2> pipe_fds{-1, -1};
     if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
         return std::unexpected(system_error(errno));

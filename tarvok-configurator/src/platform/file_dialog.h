@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "error_link.h"
+
 namespace tarvok {
 
 // One entry of a file dialog's filter list: a name and the extensions it
@@ -26,8 +28,16 @@ struct OpenFileDialog {
 
 // The dialog could not be shown, or it ended in a way that is neither a
 // choice nor a cancel.
-struct FileDialogError {
-    std::string message;
+class FileDialogError final : public ErrorLink {
+public:
+    explicit FileDialogError(std::string message) : message_(std::move(message)) {}
+
+    [[nodiscard]] std::string message() const override { return message_; }
+    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] std::string debug_text() const override;
+
+private:
+    std::string message_;
 };
 
 // The chosen path, or nothing when the user cancelled.

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "error_link.h"
 #include "gui/gui_context.h"
 
 namespace tarvok {
@@ -103,9 +104,16 @@ struct WindowOptions {
 };
 
 // The window shell's failure to start or run.
-struct ShellError {
-    std::string message;
-    [[nodiscard]] std::string debug_text() const;
+class ShellError final : public ErrorLink {
+public:
+    explicit ShellError(std::string message) : message_(std::move(message)) {}
+
+    [[nodiscard]] std::string message() const override { return message_; }
+    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] std::string debug_text() const override;
+
+private:
+    std::string message_;
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(GuiContext&)>;
