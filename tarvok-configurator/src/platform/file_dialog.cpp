@@ -6,10 +6,6 @@
 
 namespace tarvok {
 
-std::string FileDialogError::debug_text() const {
-    return fmt::format("FileDialogError {{ message: \"{}\" }}", message_);
-}
-
 std::string filter_patterns(const FileFilter& filter) {
     std::string patterns;
     for (const std::string& extension : filter.extensions) {

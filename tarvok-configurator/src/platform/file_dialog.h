@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error_link.h"
+#include "errors/message_error.h"
 
 namespace tarvok {
 
@@ -28,16 +28,10 @@ struct OpenFileDialog {
 
 // The dialog could not be shown, or it ended in a way that is neither a
 // choice nor a cancel.
-class FileDialogError final : public ErrorLink {
+class FileDialogError final : public MessageError {
 public:
-    explicit FileDialogError(std::string message) : message_(std::move(message)) {}
-
-    [[nodiscard]] std::string message() const override { return message_; }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
-    [[nodiscard]] std::string debug_text() const override;
-
-private:
-    std::string message_;
+    explicit FileDialogError(std::string message) : MessageError(std::move(message)) {}
+    [[nodiscard]] std::string debug_text() const override { return debug_text_of("FileDialogError"); }
 };
 
 // The chosen path, or nothing when the user cancelled.

@@ -442,8 +442,6 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
 
 }  // namespace
 
-std::string ShellError::debug_text() const { return "ShellError { message: \"" + message_ + "\" }"; }
-
 std::expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
                                           const AppCreator& create) {
     SDL_SetMainReady();

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "error_link.h"
+#include "errors/message_error.h"
 #include "gui/gui_context.h"
 
 namespace tarvok {
@@ -104,16 +104,10 @@ struct WindowOptions {
 };
 
 // The window shell's failure to start or run.
-class ShellError final : public ErrorLink {
+class ShellError final : public MessageError {
 public:
-    explicit ShellError(std::string message) : message_(std::move(message)) {}
-
-    [[nodiscard]] std::string message() const override { return message_; }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
-    [[nodiscard]] std::string debug_text() const override;
-
-private:
-    std::string message_;
+    explicit ShellError(std::string message) : MessageError(std::move(message)) {}
+    [[nodiscard]] std::string debug_text() const override { return debug_text_of("ShellError"); }
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(GuiContext&)>;
