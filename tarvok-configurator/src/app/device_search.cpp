@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/configurator_app.h"
-#include "update/context_error.h"
+#include "errors/context_error.h"
 
 namespace tarvok {
 

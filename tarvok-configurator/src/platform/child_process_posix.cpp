@@ -64,7 +64,9 @@ bool is_executable_file(const std::filesystem::path& candidate) {
     return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
 }
 
-std::error_code system_error(int error_number) { return {error_number, std::generic_category()}; }
+ChildProcessError system_error(int error_number) {
+    return ChildProcessError(std::error_code(error_number, std::generic_category()));
+}
 
 // The argument vector and environment block of a child, over copies of the texts.
 class ChildVectors {
@@ -95,7 +97,7 @@ private:
 };
 
 // Reads everything until the write end is closed by every holder.
-std::expected<std::string, std::error_code> read_all(int fd) {
+std::expected<std::string, ChildProcessError> read_all(int fd) {
     std::string output;
     std::array<char, 4096> buffer{};
     for (;;) {
@@ -110,7 +112,7 @@ std::expected<std::string, std::error_code> read_all(int fd) {
     }
 }
 
-std::expected<int, std::error_code> wait_for(pid_t pid) {
+std::expected<int, ChildProcessError> wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -165,9 +167,9 @@ std::optional<std::string_view> environment_value(const Environment& environment
     return std::nullopt;
 }
 
-std::expected<void, std::error_code> start_program(const std::filesystem::path& program,
-                                                   const std::vector<std::string>& arguments,
-                                                   const std::optional<Environment>& environment) {
+std::expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::optional<Environment>& environment) {
     ChildVectors vectors(program, arguments, environment);
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv(), vectors.envp());
@@ -183,9 +185,9 @@ std::expected<void, std::error_code> start_program(const std::filesystem::path& 
     return {};
 }
 
-std::expected<ChildResult, std::error_code> run_program(const std::filesystem::path& program,
-                                                        const std::vector<std::string>& arguments,
-                                                        const std::optional<Environment>& environment) {
+std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+                                                           const std::vector<std::string>& arguments,
+                                                           const std::optional<Environment>& environment) {
     std::array<int, 2> pipe_fds{-1, -1};
     if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
         return std::unexpected(system_error(errno));

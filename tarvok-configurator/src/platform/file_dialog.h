@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/message_error.h"
+
 namespace tarvok {
 
 // One entry of a file dialog's filter list: a name and the extensions it
@@ -29,8 +31,10 @@ struct OpenFileDialog {
 
 // The dialog could not be shown, or it ended in a way that is neither a
 // choice nor a cancel.
-struct FileDialogError {
-    std::string message;
+class FileDialogError final : public MessageError {
+public:
+    explicit FileDialogError(std::string message) : MessageError(std::move(message)) {}
+    [[nodiscard]] std::string debug_text() const override { return debug_text_of("FileDialogError"); }
 };
 
 // The chosen path, or nothing when the user cancelled.

@@ -149,7 +149,7 @@ TEST(DialogArguments, FiltersTitleAndEmptyStartingFolder) {
 TEST_F(FileDialogTest, ZenityAnswerIsThePathWithLineFeedsTrimmed) {
     install("zenity", {0, "\n/home/user/my firmware /fw v2.enc \n\n"});
     const auto result = show_open_file_dialog(kUpdateDialog);
-    ASSERT_TRUE(result.has_value()) << result.error().message;
+    ASSERT_TRUE(result.has_value()) << result.error().message();
     ASSERT_TRUE(result->has_value());
     // Only line feeds are removed; blanks are part of the path.
     EXPECT_EQ(result->value().native(), "/home/user/my firmware /fw v2.enc ");
@@ -240,7 +240,9 @@ TEST_F(FileDialogTest, AProgramThatCannotStartIsAFailure) {
     { std::ofstream(dir_.path() / "zenity") << "not a program\n"; }
     fs::permissions(dir_.path() / "zenity", fs::perms::owner_all);
     install("kdialog", {0, "/from/kdialog.enc"});
-    EXPECT_FALSE(show_open_file_dialog(kUpdateDialog).has_value());
+    const auto result = show_open_file_dialog(kUpdateDialog);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), "zenity could not be run: Exec format error");
     EXPECT_FALSE(recorded("kdialog").has_value());
 }
 

@@ -468,8 +468,6 @@ std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx
 
 }  // namespace
 
-std::string ShellError::debug_text() const { return "ShellError { message: \"" + message + "\" }"; }
-
 std::expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
                                           const AppCreator& create) {
     SDL_SetMainReady();

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "errors/message_error.h"
 #include "gui/gui_context.h"
 
 namespace tarvok {
@@ -108,9 +109,10 @@ struct WindowOptions {
 };
 
 // The window shell's failure to start or run.
-struct ShellError {
-    std::string message;
-    [[nodiscard]] std::string debug_text() const;
+class ShellError final : public MessageError {
+public:
+    explicit ShellError(std::string message) : MessageError(std::move(message)) {}
+    [[nodiscard]] std::string debug_text() const override { return debug_text_of("ShellError"); }
 };
 
 using AppCreator = std::function<std::unique_ptr<ShellApp>(GuiContext&)>;

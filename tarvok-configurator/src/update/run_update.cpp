@@ -15,7 +15,8 @@
 #include "link_protocol.h"
 #include "serial_port.h"
 #include "serialport_utils.h"
-#include "update/context_error.h"
+#include "errors/context_error.h"
+#include "errors/try.h"
 #include "update/port_name.h"
 
 namespace tarvok {
@@ -41,16 +42,9 @@ void set_status(const SharedStateHandle& shared, std::string text) {
 }
 
 std::expected<FrameList, ContextError> read_update_file(const std::filesystem::path& path) {
-    auto file = FileSource::open(path);
-    if (!file) {
-        return std::unexpected(ContextError::wrap("Opening update file", std::move(file).error()));
-    }
+    auto file = TARVOK_TRY(with_context(FileSource::open(path), "Opening update file"));
     // read_frames closes the file whatever the outcome.
-    auto frames = read_frames(std::move(*file));
-    if (!frames) {
-        return std::unexpected(ContextError::wrap("Reading update file", std::move(frames).error()));
-    }
-    return std::move(*frames);
+    return with_context(read_frames(std::move(file)), "Reading update file");
 }
 
 std::uint64_t wire_bytes(const FrameList& frames) {
@@ -70,13 +64,10 @@ std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJ
         .flow_control = FlowControl::None,
         .timeout = PORT_TIMEOUT,
     };
-    auto port = open_serial_port(port_name_text(job.port), settings);
-    if (!port) {
-        return std::unexpected(
-            ContextError::wrap("Opening " + quoted_port_name(job.port), std::move(port).error()));
-    }
+    auto port = TARVOK_TRY(
+        with_context(open_serial_port(port_name_text(job.port), settings), "Opening " + quoted_port_name(job.port)));
     post(job.sender, Note{"Opened " + quoted_port_name(job.port) + ". Checking device state..."});
-    return std::move(*port);
+    return port;
 }
 
 // Looks for the device's header and status byte; a running application is
@@ -89,12 +80,9 @@ std::expected<DeviceState, ContextError> detect_device(PortHandle& port, const M
                                  "already waiting)..."});
             return DeviceState::Silent;
         }
-        auto status = read_status_byte(port);
-        if (!status) {
-            return std::unexpected(ContextError::wrap("Reading status byte, after header was received",
-                                                      std::move(status).error()));
-        }
-        if (*status == STATUS_BOOTLOADER) {
+        const std::uint8_t status =
+            TARVOK_TRY(with_context(read_status_byte(port), "Reading status byte, after header was received"));
+        if (status == STATUS_BOOTLOADER) {
             post(sender, Note{"TARvok Bootloader is active. Announcing and starting update..."});
             return DeviceState::Bootloader;
         }
@@ -103,10 +91,7 @@ std::expected<DeviceState, ContextError> detect_device(PortHandle& port, const M
                 "TARvok App is still running after {} requests to enter bootloader. Giving up.", requests)));
         }
         post(sender, Note{"TARvok App is likely running. Entering bootloader..."});
-        if (auto sent = send_command(port, CMD_ENTER_BOOTLOADER); !sent) {
-            return std::unexpected(
-                ContextError::wrap("Request app to enter bootloader", std::move(sent).error()));
-        }
+        TARVOK_TRY(with_context(send_command(port, CMD_ENTER_BOOTLOADER), "Request app to enter bootloader"));
     }
 }
 
@@ -114,10 +99,7 @@ Outcome announce_update(PortHandle& port) {
     if (auto discarded = discard_input(port); !discarded) {
         return std::unexpected(ContextError::from_error(std::move(discarded).error()));
     }
-    if (auto sent = send_command(port, CMD_ANNOUNCE_UPDATE); !sent) {
-        return std::unexpected(ContextError::wrap("Announce update to bootloader", std::move(sent).error()));
-    }
-    return {};
+    return with_context(send_command(port, CMD_ANNOUNCE_UPDATE), "Announce update to bootloader");
 }
 
 Progress progress_before_frame(std::uint64_t sent, std::uint64_t total, float total_f) {
@@ -132,15 +114,11 @@ Outcome write_frame(PortHandle& port, const Frame& frame) {
     const auto length = static_cast<std::uint16_t>(frame.size());
     const std::uint8_t size_bytes[2] = {static_cast<std::uint8_t>(length >> 8),
                                         static_cast<std::uint8_t>(length & 0xFF)};
-    if (auto written = port.write_fully(size_bytes); !written) {
-        return std::unexpected(ContextError::wrap("Writing frame size", std::move(written).error()));
-    }
+    TARVOK_TRY(with_context(port.write_fully(size_bytes), "Writing frame size"));
     // An empty frame is its two length bytes alone; a write of nothing is not
     // handed to the port, which could take it for a write that failed.
     if (!frame.empty()) {
-        if (auto written = port.write_fully(frame); !written) {
-            return std::unexpected(ContextError::wrap("Writing frame data", std::move(written).error()));
-        }
+        TARVOK_TRY(with_context(port.write_fully(frame), "Writing frame data"));
     }
     return {};
 }
@@ -165,18 +143,13 @@ Outcome send_frame(PortHandle& port, const Frame& frame, std::uint64_t k, const 
             fmt::format("Received bytes before writing frame {}. Firmware may be running!", k)));
     }
     post(sender, ProgressUpdate{progress});
-    if (auto written = write_frame(port, frame); !written) {
-        return written;
-    }
+    TARVOK_TRY(write_frame(port, frame));
     if (bytes_waiting_or_zero(port) != 0) {
         return std::unexpected(ContextError::from_message(fmt::format(
             "More bytes are ready than expected after writing frame {}. Firmware may be running!", k)));
     }
     std::uint8_t reply = 0;
-    if (auto read = port.read_exactly(std::span(&reply, 1)); !read) {
-        return std::unexpected(
-            ContextError::wrap("Waiting for response from target", std::move(read).error()));
-    }
+    TARVOK_TRY(with_context(port.read_exactly(std::span(&reply, 1)), "Waiting for response from target"));
     return check_reply(reply);
 }
 
@@ -187,10 +160,7 @@ Outcome transfer_frames(PortHandle& port, FrameList& frames, std::uint64_t total
     std::uint64_t sent = 0;
     for (std::uint64_t k = 0; k < frames.size(); ++k) {
         Frame& frame = frames[k];
-        if (auto done = send_frame(port, frame, k, progress_before_frame(sent, total, total_f), sender);
-            !done) {
-            return done;
-        }
+        TARVOK_TRY(send_frame(port, frame, k, progress_before_frame(sent, total, total_f), sender));
         sent += frame.size() + 2;
         Frame().swap(frame);  // acknowledged: its bytes are no longer needed
     }
@@ -201,32 +171,18 @@ Outcome transfer_frames(PortHandle& port, FrameList& frames, std::uint64_t total
 // detection and the transfer. The frames and the port are released before
 // this returns, whatever the outcome.
 Outcome update_device(const UpdateJob& job) {
-    auto frames = read_update_file(job.firmware_file);
-    if (!frames) {
-        return std::unexpected(std::move(frames).error());
-    }
-    const std::uint64_t total = wire_bytes(*frames);
+    FrameList frames = TARVOK_TRY(read_update_file(job.firmware_file));
+    const std::uint64_t total = wire_bytes(frames);
     post(job.sender, Note{"Update seems valid."});
 
-    auto port = open_port(job);
-    if (!port) {
-        return std::unexpected(std::move(port).error());
+    const std::unique_ptr<PortHandle> port = TARVOK_TRY(open_port(job));
+    const DeviceState state = TARVOK_TRY(detect_device(*port, job.sender));
+    if (state == DeviceState::Bootloader) {
+        TARVOK_TRY(announce_update(*port));
     }
-    auto state = detect_device(**port, job.sender);
-    if (!state) {
-        return std::unexpected(std::move(state).error());
-    }
-    if (*state == DeviceState::Bootloader) {
-        if (auto announced = announce_update(**port); !announced) {
-            return announced;
-        }
-    }
-    if (auto transferred = transfer_frames(**port, *frames, total, job.sender); !transferred) {
-        return transferred;
-    }
+    TARVOK_TRY(transfer_frames(*port, frames, total, job.sender));
     post(job.sender, ProgressUpdate{std::nullopt});
     post(job.sender, Note{"Updated successfully!"});
-    port->reset();
     return {};
 }
 

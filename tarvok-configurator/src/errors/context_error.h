@@ -1,9 +1,13 @@
 #pragma once
 
 #include <concepts>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "error_link.h"
 
@@ -38,6 +42,21 @@ private:
     std::optional<std::string> context_;  // none: the inner error stands for itself
     std::unique_ptr<ErrorLink> inner_;    // none: a message alone
 };
+
+// `result` with its error, if any, wrapped in `context`: the failed step's
+// name on top of the error that made it fail. The context text is copied
+// only when there is an error.
+template <typename T, std::derived_from<ErrorLink> E>
+std::expected<T, ContextError> with_context(std::expected<T, E>&& result, std::string_view context) {
+    if (!result) {
+        return std::unexpected(ContextError::wrap(std::string(context), std::move(result).error()));
+    }
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
 
 // The report of an error as the log shows it after "Error: ": the outermost
 // message; then, when there are causes, an empty line, "Caused by:" and one

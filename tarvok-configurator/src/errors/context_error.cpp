@@ -1,4 +1,4 @@
-#include "update/context_error.h"
+#include "errors/context_error.h"
 
 #include <fmt/format.h>
 
