@@ -21,13 +21,25 @@ start_x
 cpu_ticks() {
     awk '{print $14 + $15}' "/proc/$1/stat"
 }
-# CPU use of a process over SECONDS, in percent of one core.
+process_runs() {  # <pid>
+    kill -0 "$1" 2>/dev/null
+}
+# CPU use of a process over SECONDS (while it keeps running), in percent of
+# one core.
 cpu_percent() {  # <pid> <seconds>
     local before after
     before=$(cpu_ticks "$1")
-    sleep "$2"
+    holds_for "$2" process_runs "$1" || fail "process $1 ended while it was measured"
     after=$(cpu_ticks "$1")
     echo "$(((after - before) * 100 / ticks / $2))"
+}
+report_frames() {
+    sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report" 2>/dev/null
+}
+repaint_loop_runs() {
+    local frames
+    frames=$(report_frames)
+    [ -n "$frames" ] && [ "$frames" -ge 2 ]
 }
 
 # --- Start-up to the first frame ------------------------------------------------
@@ -39,11 +51,7 @@ for run in $(seq 1 "$runs"); do
     APP_THEME=dark TARVOK_FIRST_FRAME_FILE="$stamp" LD_PRELOAD="$probe" "$program" 2>/dev/null &
     pid=$!
     E2E_PIDS+=($pid)
-    for i in $(seq 1 300); do
-        [ -s "$stamp" ] && break
-        sleep 0.02
-    done
-    [ -s "$stamp" ] || fail "no first frame"
+    wait_until 30 test -s "$stamp" || fail "no first frame"
     times+=($((($(cat "$stamp") - start) / 1000000)))
     wait_for_window "$title" >/dev/null
     if [ "$run" = "$runs" ]; then
@@ -56,7 +64,8 @@ done
 echo "start-up to first frame (ms), $runs runs: ${times[*]}"
 
 # --- The program while idle ---------------------------------------------------------
-sleep 3
+# Once its picture has settled, the start-up is over.
+wait_for_still_window "$(wait_for_window "$title")" "$E2E_TMP/idle.png"
 echo "program idle CPU over 10 s: $(cpu_percent "$pid" 10) % of one core"
 echo "program resident memory: $(awk '/VmRSS/ {print $2 " " $3}' "/proc/$pid/status")"
 wmctrl -c "$title"
@@ -68,15 +77,15 @@ report="$E2E_TMP/repaint.report"
 pid=$!
 E2E_PIDS+=($pid)
 wait_for_window "TARvok Shell Driver" >/dev/null
-sleep 2
+wait_until 30 repaint_loop_runs || fail "the repaint loop drew no frames"
 xvfb_pid=${E2E_PIDS[0]}
-frames_before=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
+frames_before=$(report_frames)
 cpu_before=$(cpu_ticks "$pid")
 xvfb_before=$(cpu_ticks "$xvfb_pid")
-sleep 10
+holds_for 10 process_runs "$pid" || fail "the shell driver ended while it was measured"
 cpu_after=$(cpu_ticks "$pid")
 xvfb_after=$(cpu_ticks "$xvfb_pid")
-frames_after=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
+frames_after=$(report_frames)
 echo "repaint loop over 10 s: $(((cpu_after - cpu_before) * 10 / ticks)) % of one core" \
     "(Xvfb $(((xvfb_after - xvfb_before) * 10 / ticks)) %)," \
     "$(((frames_after - frames_before) / 10)) frames per second"
