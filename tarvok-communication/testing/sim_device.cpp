@@ -622,12 +622,24 @@ SimDevice::SimDevice(SimScript script, SimOptions options)
     });
 }
 
-SimDevice::~SimDevice() {
+void SimDevice::stop_thread() {
     if (thread_.joinable()) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = ::write(wake_, &one, sizeof one);
         thread_.join();
     }
+}
+
+void SimDevice::hang_up() {
+    stop_thread();
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+}
+
+SimDevice::~SimDevice() {
+    stop_thread();
     for (const int fd : {master_, slave_, wake_}) {
         if (fd >= 0) {
             ::close(fd);
