@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,6 +20,10 @@ namespace tarvok {
 //     Watchdog watchdog(10s, [&] { link.device().stop(); });
 //     const auto header = wait_for_header(link.port());
 //     EXPECT_FALSE(watchdog.fired()) << "the wait did not end by itself";
+//
+// When nothing can wake the test's thread (a lock that never comes free, a
+// loop that never ends), `end_test_process` is the action: the test program
+// ends at once with a message rather than at the runner's time-out.
 class Watchdog {
 public:
     Watchdog(std::chrono::milliseconds bound, std::function<void()> on_expiry)
@@ -54,5 +60,13 @@ private:
     bool fired_ = false;
     std::thread thread_;  // last: starts once the members above exist
 };
+
+inline std::function<void()> end_test_process(const char* what) {
+    return [what] {
+        std::fprintf(stderr, "watchdog: %s did not end within its bound; ending the test program\n", what);
+        std::fflush(stderr);
+        std::abort();
+    };
+}
 
 }  // namespace tarvok
