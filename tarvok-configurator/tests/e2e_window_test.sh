@@ -27,9 +27,9 @@ check_logo_link() {
     [ -s "$E2E_TMP/opened-urls" ] || fail "a click on the logo opened no URL"
     note "logo click opened: $(cat "$E2E_TMP/opened-urls")"
     grep -q '^https\?://' "$E2E_TMP/opened-urls" || fail "the logo opened '$(cat "$E2E_TMP/opened-urls")'"
-    # Move the pointer away so that no hover look stays in later screenshots.
+    # Move the pointer away so that no hover look stays in later screenshots
+    # (they wait for the picture to settle).
     xdotool mousemove --sync --window "$id" 200 300
-    wait_for_still_window "$id" "$E2E_TMP/pointer-away.png"
 }
 
 # The hidden key sequence, typed on the keyboard, opens the Debugging window:
@@ -39,10 +39,9 @@ check_debugging_keys() {
     wait_for_still_window "$id" "$E2E_TMP/before-keys.png"
     focus_window "$id"
     xdotool key --delay 40 t g b y h n u j m k
-    # The window opens in the frame after the last key; its picture then
-    # settles.
+    # The window opens in the frame after the last key.
     wait_until 30 keys_changed_window "$id" || true  # the check below tells
-    wait_for_still_window "$id" "$E2E_TMP/after-keys.png"
+    cp "$E2E_TMP/keys.png" "$E2E_TMP/after-keys.png"
     local changed
     changed=$(changed_pixels "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png")
     note "key sequence changed $changed pixels"

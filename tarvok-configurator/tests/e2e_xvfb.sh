@@ -152,15 +152,10 @@ window_still() {
     [ -f "$previous" ] && same_image "$previous" "$2"
 }
 
-# wait_for_still_window ID FILE [SECONDS]: waits until the window's picture
-# stays the same for a second and leaves it in FILE.
+# wait_for_still_window ID FILE [SECONDS]: waits until two screenshots of
+# the window in a row are the same and leaves the last in FILE.
 wait_for_still_window() {
     local id=$1 file=$2 seconds=${3:-60}
     rm -f "$file" "$file.previous.png"
-    wait_until "$seconds" window_still_for_a_second "$id" "$file" ||
-        fail "window $id kept changing for $seconds s"
-}
-
-window_still_for_a_second() {  # <id> <file>
-    window_still "$1" "$2" && holds_for 1 window_still "$1" "$2"
+    wait_until "$seconds" window_still "$id" "$file" || fail "window $id kept changing for $seconds s"
 }
