@@ -27,6 +27,10 @@ build_one() {  # name source-dir cmake-args...
 }
 
 mkdir -p "$prefix"
+# Two runs sharing the cache take turns (the fetch above has a lock of its
+# own); a build cut short has no .built mark and is redone from scratch.
+exec 9>"$cache/mingw/.lock"
+flock 9
 build_one sdl2 "$cache/sources/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 build_one googletest "$cache/sources/googletest" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 build_one fmt "$cache/sources/fmtlib" -DFMT_TEST=OFF -DFMT_DOC=OFF -DFMT_INSTALL=ON

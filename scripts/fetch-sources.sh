@@ -9,6 +9,12 @@ chmod 777 "$cache" "$cache/apt" "$cache/sources"
 src_list="$cache/apt/src.list"
 echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' >"$src_list"
 apt_opts=(-o "Dir::Etc::sourcelist=$src_list" -o "Dir::Etc::sourceparts=-" -o "Dir::State::Lists=$cache/apt/lists")
+# Two runs sharing the cache (two clones, two CI jobs) take turns: one fetches
+# while the other waits, then finds the source there. A fetch cut short
+# leaves only its work folder, which the next run starts afresh: a source
+# counts as there once its .unpacked mark is, which comes last.
+exec 9>"$cache/sources/.lock"
+flock 9
 updated=no
 for name in "$@"; do
   [ -e "$cache/sources/$name/.unpacked" ] && continue

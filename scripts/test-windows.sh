@@ -20,6 +20,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# wait_until / holds_for: waits for a condition with a deadline.
+source tarvok-configurator/tests/e2e_wait.sh
 jobs=$(nproc)
 started=$SECONDS
 step_started=$SECONDS
@@ -117,11 +119,7 @@ step_done
 step "updates over COM7 and COM8 against the simulated devices"
 "$sim_device" "$work/ports" "$work/host-done" >"$work/device.log" 2>&1 &
 device_pid=$!
-for _ in $(seq 100); do
-    [ -f "$work/ports" ] && break
-    sleep 0.1
-done
-if [ ! -f "$work/ports" ]; then
+if ! wait_until 30 test -f "$work/ports"; then
     cat "$work/device.log"
     fail "the simulated devices did not start"
 else
@@ -154,15 +152,14 @@ step "tarvok-configurator.exe under Xvfb"
 # Xvfb takes a free display number and writes it once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
+wait_until 60 test -s "$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
-# A window manager, for closing the window the way a user does.
+# A window manager, for closing the window the way a user does; it announces
+# itself on the root window once it manages windows.
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-sleep 1
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 60 window_manager_runs || { cat "$work/openbox.log"; echo "openbox did not start"; exit 1; }
 
 title=$TARVOK_WINDOW_TITLE
 # The mean brightness (0 to 1) and its spread over the window's pixels.
@@ -172,17 +169,17 @@ window_brightness() {  # <window id>
 }
 # Waits until the window is drawn (not blank) and its brightness is on the
 # side asked for: "dark" (below 0.4) or "light" (above 0.6).
+look_is() {  # <window id> <dark|light>; sets mean and spread
+    read -r mean spread < <(window_brightness "$1" || echo "0 0")
+    awk -v m="$mean" -v s="$spread" -v want="$2" \
+        'BEGIN { exit !(s > 0.05 && ((want == "dark" && m < 0.4) || (want == "light" && m > 0.6))) }'
+}
 wait_for_look() {  # <window id> <dark|light> <what>
-    local mean=0 spread=0
-    for _ in $(seq 40); do
-        read -r mean spread < <(window_brightness "$1" || echo "0 0")
-        if awk -v m="$mean" -v s="$spread" -v want="$2" \
-                'BEGIN { exit !(s > 0.05 && ((want == "dark" && m < 0.4) || (want == "light" && m > 0.6))) }'; then
-            pass "$3 (mean brightness $mean, spread $spread)"
-            return 0
-        fi
-        sleep 0.5
-    done
+    mean=0 spread=0
+    if wait_until 60 look_is "$1" "$2"; then
+        pass "$3 (mean brightness $mean, spread $spread)"
+        return 0
+    fi
     fail "$3: mean brightness $mean, spread $spread"
     return 1
 }
@@ -193,12 +190,12 @@ APP_THEME=light wine "$exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 app_started=$SECONDS
 window=
-for _ in $(seq 600); do
-    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    window=
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
+# The window is there, or the program has ended without one.
+window_or_exit() {
+    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) || window=
+    [ -n "$window" ] || ! kill -0 "$app_pid" 2>/dev/null
+}
+wait_until 120 window_or_exit || true
 if [ -z "$window" ]; then
     fail "no window titled \"$title\""
     cat "$work/app.log"
@@ -219,13 +216,13 @@ else
     fi
 
     # Made smaller than its minimum, the window keeps 320 x 320.
+    inner_size_is() {  # <size>; sets size
+        size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        [ "$size" = "$1" ]
+    }
     if wine "$win_tests/wine_probe.exe" resize "$title" 100 100; then
         size=
-        for _ in $(seq 20); do
-            size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-            [ "$size" = "320x320" ] && break
-            sleep 0.1
-        done
+        wait_until 30 inner_size_is 320x320 || true
         if [ "$size" = "320x320" ]; then pass "minimum inner size $size"; else fail "shrunk to $size, not 320x320"; fi
     else
         fail "resizing the window"
@@ -233,14 +230,11 @@ else
 
     wmctrl -c "$title"
     status=
-    for _ in $(seq 300); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            status=0
-            wait "$app_pid" || status=$?
-            break
-        fi
-        sleep 0.1
-    done
+    app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+    if wait_until 60 app_ended; then
+        status=0
+        wait "$app_pid" || status=$?
+    fi
     app_pid=
     if [ "$status" = "0" ]; then
         pass "closing the window ends the program with status 0"

@@ -16,6 +16,7 @@
 #include "serial_port.h"
 #include "serialport_utils.h"
 #include "sim_device.h"
+#include "watchdog.h"
 
 namespace tarvok {
 namespace {
@@ -23,6 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
+
+// Every test over a link ends within this bound, well within the test
+// runner's time-out, even when the code under test never stops waiting on
+// the stream: the link's watchdog then hangs the device up and fails the test.
+constexpr auto LINK_TEST_BOUND = 10s;
 
 // A simulated device and the program's port opened on it.
 class PtyLink {
@@ -35,6 +41,13 @@ public:
             open_failure_ = port.error().description();
         }
     }
+
+    ~PtyLink() {
+        EXPECT_FALSE(watchdog_.fired()) << "the test was still waiting on the link after "
+                                        << LINK_TEST_BOUND.count() << " s; the device was hung up";
+    }
+    PtyLink(const PtyLink&) = delete;
+    PtyLink& operator=(const PtyLink&) = delete;
 
     [[nodiscard]] bool ready() const { return port_ != nullptr; }
     [[nodiscard]] const std::string& open_failure() const { return open_failure_; }
@@ -79,6 +92,8 @@ private:
     SimDevice device_;
     std::unique_ptr<PortHandle> port_;
     std::string open_failure_;
+    // Last: disarmed before the device goes.
+    Watchdog watchdog_{LINK_TEST_BOUND, [this] { device_.hang_up(); }};
 };
 
 #define ASSERT_LINK_READY(link) ASSERT_TRUE((link).ready()) << (link).open_failure()
@@ -161,9 +176,11 @@ TEST(LinkOverPty, SilenceEndsTheHeaderWaitByItsDeadline) {
 }
 
 // Bytes that never form a header keep coming faster than the poll
-// interval: the wait still ends by its deadline.
+// interval: the wait still ends by its deadline. They come in bursts that
+// take the reader longer to read than the pause between them, so that the
+// input does not run dry even when a loaded machine holds the device back.
 TEST(LinkOverPty, EndlessNoiseEndsTheHeaderWaitByItsDeadline) {
-    PtyLink link(SimScript().repeat_forever(SimScript().send({'x'}).pause(5ms)));
+    PtyLink link(SimScript().repeat_forever(SimScript().send(Bytes(1024, 'x')).pause(5ms)));
     ASSERT_LINK_READY(link);
     ASSERT_TRUE(link.wait_waiting(1));
     const Clock::time_point start = Clock::now();
@@ -247,6 +264,7 @@ TEST(LinkOverPty, HangUpDuringHeaderEndsTheWaitByItsDeadline) {
 
 TEST(SimDeviceOverPty, WaitsForThePortToBeSetUpBeforeSending) {
     SimDevice device(SimScript::bootloader());
+    const Watchdog watchdog(LINK_TEST_BOUND, [&] { device.hang_up(); });
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(device.host_set_up());
     EXPECT_TRUE(device.sent().empty());
@@ -259,6 +277,7 @@ TEST(SimDeviceOverPty, WaitsForThePortToBeSetUpBeforeSending) {
     EXPECT_EQ(*status, STATUS_BOOTLOADER);
     EXPECT_TRUE(device.host_set_up());
     EXPECT_TRUE(device.received().empty());  // nothing echoed back
+    EXPECT_FALSE(watchdog.fired());
 }
 
 // The whole exchange with an application that switches to its bootloader,

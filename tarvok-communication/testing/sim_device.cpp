@@ -213,11 +213,19 @@ SimDevice::SimDevice(SimScript script, SimOptions options)
     });
 }
 
-SimDevice::~SimDevice() {
+void SimDevice::stop_thread() {
     if (thread_.joinable()) {
         line_->stop();
         thread_.join();
     }
+}
+
+void SimDevice::hang_up() {
+    stop_thread();
+    static_cast<void>(line_->hang_up(std::nullopt));
+}
+
+SimDevice::~SimDevice() { stop_thread(); }
 }
 
 std::vector<std::uint8_t> SimDevice::received() const {

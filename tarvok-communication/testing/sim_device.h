@@ -135,6 +135,13 @@ public:
     // pseudo-terminal error, ...); empty when it did.
     [[nodiscard]] std::string failure() const;
 
+    // Ends the script where it is and hangs up (closes the master), so that
+    // the program's reads see the end of input and nothing more comes: for a
+    // test's watchdog that must break an endless stream or a blocked read.
+    // Called from one thread (e.g. the watchdog's), while the test's thread
+    // only reads the records.
+    void hang_up();
+
     // Wait until the script has ended / at least `count` bytes have been
     // received; false when the time-out passed first.
     bool wait_until_finished(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
@@ -148,6 +155,8 @@ private:
     std::unique_ptr<SimRecord> record_;
     std::unique_ptr<PtyLine> line_;
     std::thread thread_;
+
+    void stop_thread();
 };
 
 }  // namespace tarvok

@@ -24,13 +24,25 @@ start_x
 cpu_ticks() {
     awk '{print $14 + $15}' "/proc/$1/stat"
 }
-# CPU use of a process over SECONDS, in percent of one core.
+process_runs() {  # <pid>
+    kill -0 "$1" 2>/dev/null
+}
+# CPU use of a process over SECONDS (while it keeps running), in percent of
+# one core.
 cpu_percent() {  # <pid> <seconds>
     local before after
     before=$(cpu_ticks "$1")
-    sleep "$2"
+    holds_for "$2" process_runs "$1" || fail "process $1 ended while it was measured"
     after=$(cpu_ticks "$1")
     echo "$(((after - before) * 100 / ticks / $2))"
+}
+report_frames() {
+    sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report" 2>/dev/null
+}
+repaint_loop_runs() {
+    local frames
+    frames=$(report_frames)
+    [ -n "$frames" ] && [ "$frames" -ge 2 ]
 }
 
 # --- Start-up to the first frame ------------------------------------------------
@@ -75,9 +87,8 @@ echo "start-up medians: program $program_median ms, bare window $bare_median ms,
 APP_THEME=dark "$program" 2>/dev/null &
 pid=$!
 E2E_PIDS+=($pid)
-wait_for_window "$title" >/dev/null
-# Settled once the first device search has ended and its spinner stopped.
-holds_for 3 kill -0 "$pid" || fail "the program ended"
+# Once its picture has settled, the start-up is over.
+wait_for_still_window "$(wait_for_window "$title")" "$E2E_TMP/idle.png"
 echo "program idle CPU over 10 s: $(cpu_percent "$pid" 10) % of one core"
 echo "program resident memory: $(awk '/VmRSS/ {print $2 " " $3}' "/proc/$pid/status")"
 wmctrl -c "$title"
@@ -89,17 +100,15 @@ report="$E2E_TMP/repaint.report"
 pid=$!
 E2E_PIDS+=($pid)
 wait_for_window "TARvok Shell Driver" >/dev/null
-# The loop runs once the report counts frames; the measured window follows.
-report_counts_frames() { grep -q '^frames=[1-9]' "$report" 2>/dev/null; }
-wait_until 30 report_counts_frames || fail "the shell driver reports no frames"
+wait_until 30 repaint_loop_runs || fail "the repaint loop drew no frames"
 xvfb_pid=${E2E_PIDS[0]}
-frames_before=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
+frames_before=$(report_frames)
 cpu_before=$(cpu_ticks "$pid")
 xvfb_before=$(cpu_ticks "$xvfb_pid")
-holds_for 10 kill -0 "$pid" || fail "the shell driver ended during the measurement"
+holds_for 10 process_runs "$pid" || fail "the shell driver ended while it was measured"
 cpu_after=$(cpu_ticks "$pid")
 xvfb_after=$(cpu_ticks "$xvfb_pid")
-frames_after=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' "$report")
+frames_after=$(report_frames)
 echo "repaint loop over 10 s: $(((cpu_after - cpu_before) * 10 / ticks)) % of one core" \
     "(Xvfb $(((xvfb_after - xvfb_before) * 10 / ticks)) %)," \
     "$(((frames_after - frames_before) / 10)) frames per second"

@@ -6,27 +6,37 @@
 #
 # wait_until SECONDS CMD [ARG...]
 #     Runs CMD every 0.1 s until it succeeds (status 0) or SECONDS have passed
-#     (status 1). CMD runs in this shell, so it may be a function.
+#     (status 1). CMD runs in this shell, so it may be a function; it runs at
+#     least once, however long it takes.
 # holds_for SECONDS CMD [ARG...]
 #     Observes: status 0 when CMD succeeds at every check for SECONDS, 1 at
 #     the first check where it fails. For proving that something stays still.
-# E2E_DEADLINE_SCALE multiplies every deadline (default 1), for very slow machines.
+# SECONDS may have a fraction (0.5). E2E_DEADLINE_SCALE multiplies the
+# deadlines of wait_until (default 1), for very slow machines; the
+# observation windows of holds_for stay as they are.
+
+# Milliseconds since the epoch, without starting a process.
+e2e_now_ms() {
+    local now=${EPOCHREALTIME/[.,]/}
+    echo $((now / 1000))
+}
+
+# Milliseconds of SECONDS (which may have a fraction) times FACTOR.
+e2e_ms() {  # <seconds> [factor]
+    awk -v s="$1" -v k="${2:-1}" 'BEGIN { printf "%d", s * k * 1000 }'
+}
 
 wait_until() {
     local seconds=$1
     shift
-    local limit
-    limit=$(awk -v s="$seconds" -v k="${E2E_DEADLINE_SCALE:-1}" 'BEGIN { printf "%d", s * k * 10 }')
-    local tries=0
-    local started=$SECONDS
+    local limit started
+    limit=$(e2e_ms "$seconds" "${E2E_DEADLINE_SCALE:-1}")
+    started=$(e2e_now_ms)
     while :; do
         if "$@"; then
             return 0
         fi
-        tries=$((tries + 1))
-        # Both bounds: the number of tries for short waits, the clock for
-        # tries that themselves take long.
-        if [ "$tries" -ge "$limit" ] || [ $((SECONDS - started)) -gt $((limit / 10)) ]; then
+        if [ $(($(e2e_now_ms) - started)) -ge "$limit" ]; then
             return 1
         fi
         sleep 0.1
@@ -36,8 +46,10 @@ wait_until() {
 holds_for() {
     local seconds=$1
     shift
-    local started=$SECONDS
-    while [ $((SECONDS - started)) -lt "$seconds" ]; do
+    local limit started
+    limit=$(e2e_ms "$seconds")
+    started=$(e2e_now_ms)
+    while [ $(($(e2e_now_ms) - started)) -lt "$limit" ]; do
         "$@" || return 1
         sleep 0.1
     done

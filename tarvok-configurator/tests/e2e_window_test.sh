@@ -20,35 +20,30 @@ export PATH="$E2E_TMP/bin:$PATH"
 # A click on the maker's logo at the right end of the menu bar opens the
 # home page through the URL opener.
 check_logo_link() {
-    local id=$1 i
-    xdotool mousemove --window "$id" 340 10
-    sleep 0.5
+    local id=$1
+    xdotool mousemove --sync --window "$id" 340 10
     xdotool click 1
-    for i in $(seq 1 100); do
-        [ -s "$E2E_TMP/opened-urls" ] && break
-        sleep 0.1
-    done
+    wait_until 30 test -s "$E2E_TMP/opened-urls" || true  # the check below tells
     [ -s "$E2E_TMP/opened-urls" ] || fail "a click on the logo opened no URL"
     note "logo click opened: $(cat "$E2E_TMP/opened-urls")"
     grep -q '^https\?://' "$E2E_TMP/opened-urls" || fail "the logo opened '$(cat "$E2E_TMP/opened-urls")'"
-    # Move the pointer away so that no hover look stays in later screenshots.
-    xdotool mousemove --window "$id" 200 300
-    sleep 0.5
+    # Move the pointer away so that no hover look stays in later screenshots
+    # (they wait for the picture to settle).
+    xdotool mousemove --sync --window "$id" 200 300
 }
 
 # The hidden key sequence, typed on the keyboard, opens the Debugging window:
 # the window's picture changes.
 check_debugging_keys() {
     local id=$1
-    window_screenshot "$id" "$E2E_TMP/before-keys.png"
-    xdotool windowactivate --sync "$id"
-    sleep 0.3
+    wait_for_still_window "$id" "$E2E_TMP/before-keys.png"
+    focus_window "$id"
     xdotool key --delay 40 t g b y h n u j m k
-    sleep 1.5
-    window_screenshot "$id" "$E2E_TMP/after-keys.png"
+    # The window opens in the frame after the last key.
+    wait_until 30 keys_changed_window "$id" || true  # the check below tells
+    cp "$E2E_TMP/keys.png" "$E2E_TMP/after-keys.png"
     local changed
-    changed=$(/usr/bin/compare -metric AE "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png" null: 2>&1 ||
-        true)
+    changed=$(changed_pixels "$E2E_TMP/before-keys.png" "$E2E_TMP/after-keys.png")
     note "key sequence changed $changed pixels"
     [ "${changed%%.*}" -gt 2000 ] || fail "the key sequence did not open a window ($changed pixels changed)"
 }
@@ -94,6 +89,17 @@ check_position_left_to_window_system() {
     fi
 }
 
+changed_pixels() {  # <file> <file>
+    /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+keys_changed_window() {  # <id>
+    window_screenshot "$1" "$E2E_TMP/keys.png"
+    local changed
+    changed=$(changed_pixels "$E2E_TMP/before-keys.png" "$E2E_TMP/keys.png")
+    [ "${changed%%.*}" -gt 2000 ]
+}
+
 # run_and_close THEME: starts the program with APP_THEME=THEME, checks its
 # window, leaves a screenshot in $E2E_TMP/THEME.png and closes the window.
 run_and_close() {
@@ -111,8 +117,6 @@ run_and_close() {
     [ "$size" = "420x480" ] || fail "inner size is $size, not 420x480"
     check_position_left_to_window_system "$id"
 
-    # Give the first frames (fonts, the device picture, the logo) time to show.
-    sleep 2
     # The window shows the style's own colours once its first frames are
     # drawn and the start-up search has ended.
     wait_until 60 looks_right "$theme" "$id" "$E2E_TMP/$theme.png" ||

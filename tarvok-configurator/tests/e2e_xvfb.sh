@@ -5,6 +5,9 @@
 #                  WM_DELETE_WINDOW message a user's click on the close button
 #                  sends); exports DISPLAY. Everything stops when the script exits.
 # wait_for_window  NAME [SECONDS]: prints the id of the window titled NAME
+# wait_for_exit    PID SECONDS: waits for the process, sets EXIT_STATUS
+# focus_window     ID: activates the window and waits for its focus
+# wait_for_still_window ID FILE: waits until its picture stops changing
 # fail MESSAGE     reports and exits 1
 #
 # Tools: Xvfb (xvfb), openbox, xdotool, xprop and xwininfo (x11-utils), wmctrl,
@@ -46,50 +49,55 @@ start_x() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$E2E_TMP/display" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
-    local i
-    for i in $(seq 1 300); do
-        [ -s "$E2E_TMP/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$E2E_TMP/display" ] || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    wait_until 60 test -s "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
     # openbox announces itself on the root window once it manages windows.
-    for i in $(seq 1 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+    wait_until 60 window_manager_runs || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
+window_manager_runs() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Sets E2E_FOUND to the id of the first visible window titled NAME.
+e2e_find_window() {  # <name>
+    E2E_FOUND=$(xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null || true)
+    E2E_FOUND=${E2E_FOUND%%$'\n'*}
+    [ -n "$E2E_FOUND" ]
 }
 
 wait_for_window() {
-    local name=$1 seconds=${2:-60} i id
-    for i in $(seq 1 $((seconds * 10))); do
-        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null || true)
-        id=${id%%$'\n'*}
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no window titled '$name' after $seconds s"
+    local name=$1 seconds=${2:-60}
+    wait_until "$seconds" e2e_find_window "$name" || fail "no window titled '$name' after $seconds s"
+    echo "$E2E_FOUND"
+}
+
+process_ended() {  # <pid>
+    ! kill -0 "$1" 2>/dev/null
 }
 
 # wait_for_exit PID SECONDS: waits for the process (a child of this shell;
 # not to be called in a subshell) and sets EXIT_STATUS to its exit status.
 wait_for_exit() {
-    local pid=$1 seconds=$2 i
-    for i in $(seq 1 $((seconds * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            EXIT_STATUS=0
-            wait "$pid" || EXIT_STATUS=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "process $pid still runs $seconds s after the window was closed"
+    local pid=$1 seconds=$2
+    wait_until "$seconds" process_ended "$pid" ||
+        fail "process $pid still runs $seconds s after the window was closed"
+    EXIT_STATUS=0
+    wait "$pid" || EXIT_STATUS=$?
+}
+
+# Whether the window ID has the keyboard focus.
+window_focused() {  # <id>
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# focus_window ID: activates the window and waits until it has the focus, so
+# that the keys typed next reach it.
+focus_window() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    wait_until 30 window_focused "$1" || fail "window $1 did not get the focus"
 }
 
 # Checks the window's X11 properties: WM_CLASS, the icon size and the minimum size.
@@ -128,4 +136,26 @@ colour_count() {
 # Mean brightness of an image, 0 to 100.
 mean_brightness() {
     /usr/bin/convert "$1" -colorspace Gray -format '%[fx:int(100*mean)]' info:
+}
+
+# Whether two images have the same pixels.
+same_image() {  # <file> <file>
+    [ "$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true)" = 0 ]
+}
+
+# window_still ID FILE: takes a screenshot into FILE and succeeds when it is
+# the same as the one taken before it (the window has stopped changing).
+window_still() {
+    local previous="$2.previous.png"
+    [ -f "$2" ] && mv "$2" "$previous"
+    window_screenshot "$1" "$2"
+    [ -f "$previous" ] && same_image "$previous" "$2"
+}
+
+# wait_for_still_window ID FILE [SECONDS]: waits until two screenshots of
+# the window in a row are the same and leaves the last in FILE.
+wait_for_still_window() {
+    local id=$1 file=$2 seconds=${3:-60}
+    rm -f "$file" "$file.previous.png"
+    wait_until "$seconds" window_still "$id" "$file" || fail "window $id kept changing for $seconds s"
 }

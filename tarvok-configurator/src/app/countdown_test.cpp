@@ -9,12 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "watchdog.h"
+
 namespace tarvok {
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(Countdown, WritesTenDownToOneASecondApartThenEnds) {
+    const Watchdog watchdog(90s, end_test_process("the countdown worker"));
     SharedStateHandle shared(SharedState{{}, "Initializing..."});
     const auto start = std::chrono::steady_clock::now();
     std::thread worker([reference = shared]() mutable { run_countdown(std::move(reference)); });

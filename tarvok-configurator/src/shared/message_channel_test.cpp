@@ -4,11 +4,16 @@
 
 #include <fmt/format.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "watchdog.h"
+
 namespace tarvok {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(MessageChannel, DeliversInOrderAndYieldsNothingWhenEmpty) {
     MessageChannel channel = make_message_channel();
@@ -73,6 +78,7 @@ TEST(MessageChannel, MovedFromEndsAreHarmless) {
 // message arrives once, in order.
 TEST(MessageChannel, ConcurrentSendsAndDrains) {
     constexpr int count = 20000;
+    const Watchdog watchdog(60s, end_test_process("sending and draining"));
     MessageChannel channel = make_message_channel();
     std::thread worker([sender = std::move(channel.sender)] {
         for (int i = 0; i < count; ++i) {
@@ -102,6 +108,7 @@ TEST(MessageChannel, ConcurrentSendsAndDrains) {
 // The receiver goes away while the sender keeps sending: from then on every
 // send fails; nothing crashes or blocks.
 TEST(MessageChannel, ReceiverReleasedWhileSending) {
+    const Watchdog watchdog(30s, end_test_process("the sender after the receiver went"));
     MessageChannel channel = make_message_channel();
     std::atomic<bool> later_send_succeeded{false};
     std::thread worker([sender = std::move(channel.sender), &later_send_succeeded] {

@@ -4,11 +4,16 @@
 
 #include <fmt/format.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "watchdog.h"
+
 namespace tarvok {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(SharedStateHandle, DefaultHandleHoldsTheEmptyState) {
     const SharedStateHandle handle;
@@ -40,6 +45,7 @@ TEST(SharedStateHandle, ReleasedOnAnotherThread) {
 
 TEST(SharedStateHandle, ReadersRunTogether) {
     const SharedStateHandle handle;
+    const Watchdog watchdog(30s, end_test_process("the second reader"));
     const SharedReadAccess first = read_shared(handle);
     std::atomic<bool> second_read{false};
     std::thread reader([&] {
@@ -51,6 +57,7 @@ TEST(SharedStateHandle, ReadersRunTogether) {
 }
 
 TEST(SharedStateHandle, WriterWaitsForTheReader) {
+    const Watchdog watchdog(30s, end_test_process("the writer"));
     const SharedStateHandle handle;
     std::atomic<bool> written{false};
     std::thread writer;
