@@ -226,7 +226,6 @@ void SimDevice::hang_up() {
 }
 
 SimDevice::~SimDevice() { stop_thread(); }
-}
 
 std::vector<std::uint8_t> SimDevice::received() const {
     std::lock_guard lock(record_->mutex);

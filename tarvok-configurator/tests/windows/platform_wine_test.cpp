@@ -63,10 +63,10 @@ TEST(CommonDialogOutcome, ChoiceCancelAndFailure) {
     // No choice with an extended error (FNERR_BUFFERTOOSMALL, CDERR_DIALOGFAILURE): a failure.
     const auto too_small = common_dialog_result(false, L"\0"sv, 0x3003);
     ASSERT_FALSE(too_small.has_value());
-    EXPECT_EQ(too_small.error().message, "the file dialog failed with code 0x3003");
+    EXPECT_EQ(too_small.error().message(), "the file dialog failed with code 0x3003");
     const auto failed = common_dialog_result(false, L"\0"sv, 0xFFFF);
     ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().message, "the file dialog failed with code 0xffff");
+    EXPECT_EQ(failed.error().message(), "the file dialog failed with code 0xffff");
 }
 
 // --- The registry preference -------------------------------------------------
