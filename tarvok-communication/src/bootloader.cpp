@@ -1,11 +1,11 @@
-#include "bootloader.h"
+#include "tarvok/link/bootloader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "hex.h"
+#include "tarvok/link/hex.h"
 
 namespace tarvok {
 

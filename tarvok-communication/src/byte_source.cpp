@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "tarvok/link/byte_source.h"
 
 #include <algorithm>
 #include <string>
