@@ -30,7 +30,7 @@
 #include <memory>
 #include <string>
 
-#include "bootloader.h"
+#include "tarvok/link/bootloader.h"
 #include "temp_dir.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bootloader.h"
-#include "error_link.h"
+#include "tarvok/link/bootloader.h"
+#include "tarvok/link/error_link.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "bootloader.h"
+#include "tarvok/link/bootloader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "hex.h"
+#include "tarvok/link/hex.h"
 
 namespace tarvok {
 
 namespace {
 
-constexpr std::size_t kSizeDigits = 4;
+constexpr std::size_t SIZE_DIGITS = 4;
 
 // Bytes that read_frames asks the source for at a time. A file of small
 // records then costs one system read per this many characters instead of two
 // per record, and the buffer stays in the processor's cache.
-constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr std::size_t READ_AHEAD = 64 * 1024;
 
 // Closes the source when the reading ends, however it ends.
 class CloseOnExit {
@@ -68,8 +68,8 @@ private:
 class BufferedInput {
 public:
     explicit BufferedInput(ByteSource& source)
-        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kReadAhead)),
-          capacity_(kReadAhead) {}
+        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(READ_AHEAD)),
+          capacity_(READ_AHEAD) {}
 
     expected<const std::uint8_t*, IoError> take(std::size_t count) {
         if (end_ - begin_ < count) {
@@ -88,7 +88,7 @@ private:
     expected<void, IoError> fill(std::size_t count) {
         const std::size_t waiting = end_ - begin_;
         if (count > capacity_) {
-            const std::size_t capacity = count + kReadAhead;
+            const std::size_t capacity = count + READ_AHEAD;
             auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
             std::copy_n(buffer_.get() + begin_, waiting, larger.get());
             buffer_ = std::move(larger);
@@ -126,14 +126,14 @@ private:
 // characters cut short at the end are never reported as malformed.
 template <class Input>
 expected<std::optional<Frame>, FrameError> read_record(Input& input) {
-    const auto size_digits = input.take(kSizeDigits);
+    const auto size_digits = input.take(SIZE_DIGITS);
     if (!size_digits) {
         if (size_digits.error().is_eof()) {
             return std::optional<Frame>();  // 0 to 3 characters left: the records are over
         }
         return unexpected(FrameError(FrameError::FrameSizeUnexpectedIoError{size_digits.error()}));
     }
-    const auto decoded_size = decode_hex_u16(std::span<const std::uint8_t, kSizeDigits>(*size_digits, kSizeDigits));
+    const auto decoded_size = decode_hex_u16(std::span<const std::uint8_t, SIZE_DIGITS>(*size_digits, SIZE_DIGITS));
     if (!decoded_size) {
         return unexpected(FrameError(FrameError::FrameSizeInvalidHex{decoded_size.error()}));
     }
@@ -160,12 +160,12 @@ expected<std::optional<Frame>, FrameError> read_record(Input& input) {
 // guess that is too large costs no memory that is not used, and the cap
 // keeps it bounded.
 void reserve_for_file(FrameList& frames, std::optional<std::uint64_t> file_size, std::size_t first_frame) {
-    constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 22;
+    constexpr std::uint64_t MOST_RESERVED = std::uint64_t{1} << 22;
     if (!file_size) {
         return;
     }
-    const std::uint64_t estimate = *file_size / (kSizeDigits + 2 * std::uint64_t{first_frame});
-    frames.reserve(static_cast<std::size_t>(std::min(estimate, kMostReserved)));
+    const std::uint64_t estimate = *file_size / (SIZE_DIGITS + 2 * std::uint64_t{first_frame});
+    frames.reserve(static_cast<std::size_t>(std::min(estimate, MOST_RESERVED)));
 }
 
 }  // namespace

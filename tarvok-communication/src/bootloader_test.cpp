@@ -1,4 +1,4 @@
-#include "bootloader.h"
+#include "tarvok/link/bootloader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "tarvok/link/byte_source.h"
 
 #include <algorithm>
 #include <string>
@@ -17,13 +17,13 @@ namespace tarvok {
 
 namespace {
 // The start of the error text for an update file that is not a regular file.
-constexpr const char* kNotAFile = "Not a regular file";
+constexpr const char* NOT_A_FILE = "Not a regular file";
 }  // namespace
 
 #ifdef _WIN32
 
 namespace {
-const FileSource::Native kClosed = INVALID_HANDLE_VALUE;
+const FileSource::Native CLOSED = INVALID_HANDLE_VALUE;
 }
 
 expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
@@ -37,7 +37,7 @@ expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path
     const DWORD type = GetFileType(handle);
     if (type != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        return unexpected(IoError::other(std::string(kNotAFile) +
+        return unexpected(IoError::other(std::string(NOT_A_FILE) +
                                          (type == FILE_TYPE_PIPE   ? ": a pipe"
                                           : type == FILE_TYPE_CHAR ? ": a character device"
                                                                    : "")));
@@ -63,16 +63,16 @@ expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buf
 }
 
 void FileSource::close() {
-    if (handle_ != kClosed) {
+    if (handle_ != CLOSED) {
         CloseHandle(handle_);
-        handle_ = kClosed;
+        handle_ = CLOSED;
     }
 }
 
 #else
 
 namespace {
-const FileSource::Native kClosed = -1;
+const FileSource::Native CLOSED = -1;
 
 // What a file that is neither a regular file nor a directory is.
 std::string not_a_file_text(mode_t mode) {
@@ -81,7 +81,7 @@ std::string not_a_file_text(mode_t mode) {
                        : S_ISBLK(mode)  ? ": a block device"
                        : S_ISSOCK(mode) ? ": a socket"
                                         : "";
-    return std::string(kNotAFile) + kind;
+    return std::string(NOT_A_FILE) + kind;
 }
 
 // Closes `fd` and returns `error`, which the caller made from errno before.
@@ -133,23 +133,23 @@ expected<std::size_t, IoError> FileSource::read_some(std::span<std::uint8_t> buf
 }
 
 void FileSource::close() {
-    if (handle_ != kClosed) {
+    if (handle_ != CLOSED) {
         // The descriptor is released even when close reports an error, and a
         // read-only file has nothing left to lose: the result is not needed.
         ::close(handle_);
-        handle_ = kClosed;
+        handle_ = CLOSED;
     }
 }
 
 #endif
 
 FileSource::FileSource(FileSource&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), size_(other.size_) {}
+    : handle_(std::exchange(other.handle_, CLOSED)), size_(other.size_) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         close();
-        handle_ = std::exchange(other.handle_, kClosed);
+        handle_ = std::exchange(other.handle_, CLOSED);
         size_ = other.size_;
     }
     return *this;
@@ -157,6 +157,6 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept {
 
 FileSource::~FileSource() { close(); }
 
-bool FileSource::is_open() const { return handle_ != kClosed; }
+bool FileSource::is_open() const { return handle_ != CLOSED; }
 
 }  // namespace tarvok

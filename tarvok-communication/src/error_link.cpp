@@ -1,4 +1,4 @@
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

@@ -1,4 +1,4 @@
-#include "frame_error.h"
+#include "tarvok/link/frame_error.h"
 
 #include <fmt/format.h>
 

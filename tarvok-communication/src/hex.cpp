@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "tarvok/link/hex.h"
 
 #include <fmt/format.h>
 
@@ -15,12 +15,12 @@ namespace tarvok {
 
 namespace {
 
-constexpr std::uint8_t kNotADigit = 0xFF;
+constexpr std::uint8_t NOT_A_DIGIT = 0xFF;
 
-// The value of each byte as a hexadecimal digit, kNotADigit for the rest.
-constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+// The value of each byte as a hexadecimal digit, NOT_A_DIGIT for the rest.
+constexpr std::array<std::uint8_t, 256> DIGIT_VALUES = [] {
     std::array<std::uint8_t, 256> values{};
-    values.fill(kNotADigit);
+    values.fill(NOT_A_DIGIT);
     for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
     for (int c = 'A'; c <= 'F'; ++c)
         values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
@@ -33,7 +33,7 @@ constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
 // when there is one.
 HexError first_bad_character(std::span<const std::uint8_t> text, std::size_t from) {
     for (std::size_t i = from; i < text.size(); ++i) {
-        if (kDigitValues[text[i]] == kNotADigit) {
+        if (DIGIT_VALUES[text[i]] == NOT_A_DIGIT) {
             return HexError(text[i], i);
         }
     }
@@ -45,8 +45,8 @@ HexError first_bad_character(std::span<const std::uint8_t> text, std::size_t fro
 bool decode_by_table(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     std::uint8_t seen = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t high = kDigitValues[in[2 * i]];
-        const std::uint8_t low = kDigitValues[in[2 * i + 1]];
+        const std::uint8_t high = DIGIT_VALUES[in[2 * i]];
+        const std::uint8_t low = DIGIT_VALUES[in[2 * i + 1]];
         seen |= static_cast<std::uint8_t>(high | low);
         out[i] = static_cast<std::uint8_t>((high << 4) | (low & 0x0F));
     }
@@ -83,8 +83,8 @@ bool decode_16_digits(const std::uint8_t* in, std::uint8_t* out) {
 }  // namespace
 
 std::optional<std::uint8_t> hex_digit_value(char c) {
-    const std::uint8_t value = kDigitValues[static_cast<std::uint8_t>(c)];
-    if (value == kNotADigit) {
+    const std::uint8_t value = DIGIT_VALUES[static_cast<std::uint8_t>(c)];
+    if (value == NOT_A_DIGIT) {
         return std::nullopt;
     }
     return value;
@@ -118,10 +118,10 @@ expected<void, HexError> decode_hex(std::span<const std::uint8_t> text, std::spa
 }
 
 expected<std::uint16_t, HexError> decode_hex_u16(std::span<const std::uint8_t, 4> text) {
-    const std::uint8_t d0 = kDigitValues[text[0]];
-    const std::uint8_t d1 = kDigitValues[text[1]];
-    const std::uint8_t d2 = kDigitValues[text[2]];
-    const std::uint8_t d3 = kDigitValues[text[3]];
+    const std::uint8_t d0 = DIGIT_VALUES[text[0]];
+    const std::uint8_t d1 = DIGIT_VALUES[text[1]];
+    const std::uint8_t d2 = DIGIT_VALUES[text[2]];
+    const std::uint8_t d3 = DIGIT_VALUES[text[3]];
     if (((d0 | d1 | d2 | d3) & 0xF0) != 0) {
         return unexpected(first_bad_character(text, 0));
     }

@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "tarvok/link/hex.h"
 
 #include <gtest/gtest.h>
 

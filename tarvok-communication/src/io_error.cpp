@@ -1,4 +1,4 @@
-#include "io_error.h"
+#include "tarvok/link/io_error.h"
 
 #include <fmt/format.h>
 

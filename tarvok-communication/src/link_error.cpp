@@ -1,4 +1,4 @@
-#include "link_error.h"
+#include "tarvok/link/link_error.h"
 
 #include <fmt/format.h>
 

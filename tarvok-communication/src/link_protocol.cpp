@@ -1,9 +1,9 @@
-#include "link_protocol.h"
+#include "tarvok/link/link_protocol.h"
 
 #include <thread>
 #include <vector>
 
-#include "link_constants.h"
+#include "tarvok/link/link_constants.h"
 
 namespace tarvok {
 

@@ -4,7 +4,7 @@
 // by the waits' own sleeps (a fake WaitClock), which shows every interval
 // slept and every deadline exactly.
 
-#include "link_protocol.h"
+#include "tarvok/link/link_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "error_report_test_util.h"
-#include "link_constants.h"
-#include "serialport_utils.h"
+#include "tarvok/link/link_constants.h"
+#include "tarvok/link/serialport_utils.h"
 
 namespace tarvok {
 namespace {

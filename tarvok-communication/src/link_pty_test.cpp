@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "link_constants.h"
-#include "link_protocol.h"
-#include "serial_port.h"
-#include "serialport_utils.h"
+#include "tarvok/link/link_constants.h"
+#include "tarvok/link/link_protocol.h"
+#include "tarvok/link/serial_port.h"
+#include "tarvok/link/serialport_utils.h"
 #include "sim_device.h"
 #include "watchdog.h"
 

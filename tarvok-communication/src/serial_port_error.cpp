@@ -1,4 +1,4 @@
-#include "serial_port_error.h"
+#include "tarvok/link/serial_port_error.h"
 
 #include <fmt/format.h>
 

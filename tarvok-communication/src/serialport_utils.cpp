@@ -1,9 +1,9 @@
-#include "serialport_utils.h"
+#include "tarvok/link/serialport_utils.h"
 
 #include <cstddef>
 
-#include "link_constants.h"
-#include "link_protocol.h"
+#include "tarvok/link/link_constants.h"
+#include "tarvok/link/link_protocol.h"
 
 namespace tarvok {
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "io_error.h"
+#include "tarvok/link/io_error.h"
 #include "sim_record.h"
 
 namespace tarvok {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "expected.h"
+#include "tarvok/link/expected.h"
 #include "sim_device.h"
 #include "sim_script.h"
 

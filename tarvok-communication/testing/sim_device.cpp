@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "link_constants.h"
+#include "tarvok/link/link_constants.h"
 #include "overloaded.h"
 #include "pty_line.h"
 #include "sim_record.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "link_constants.h"
+#include "tarvok/link/link_constants.h"
 
 namespace tarvok {
 

@@ -44,7 +44,7 @@
 #include "app/update_panel.h"
 #include "gui/item_hooks.h"
 #include "gui_harness.h"
-#include "link_constants.h"
+#include "tarvok/link/link_constants.h"
 #include "sim_device.h"
 
 namespace tarvok {

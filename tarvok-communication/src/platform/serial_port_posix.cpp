@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "serial_port.h"
+#include "tarvok/link/serial_port.h"
 
 namespace tarvok {
 

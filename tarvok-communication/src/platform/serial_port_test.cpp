@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "tarvok/link/serial_port.h"
 
 #include <gtest/gtest.h>
 

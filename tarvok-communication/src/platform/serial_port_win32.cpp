@@ -14,7 +14,7 @@
 #include <limits>
 #include <string_view>
 
-#include "serial_port.h"
+#include "tarvok/link/serial_port.h"
 
 namespace tarvok {
 

@@ -22,11 +22,11 @@
 namespace tarvok {
 namespace {
 
-constexpr const char* kWindow = "Debugging";
-const char* const kLight = "\u2600 QOR Light";
-const char* const kDefaultLight = "\u2600 Default Light";
-const char* const kDark = "\U0001F319 QOR Dark";
-const char* const kDefaultDark = "\U0001F319 Default Dark";
+constexpr const char* WINDOW = "Debugging";
+const char* const LIGHT = "\u2600 QOR Light";
+const char* const DEFAULT_LIGHT = "\u2600 Default Light";
+const char* const DARK = "\U0001F319 QOR Dark";
+const char* const DEFAULT_DARK = "\U0001F319 Default Dark";
 
 class DebuggingWindowTest : public ::testing::Test {
 protected:
@@ -40,24 +40,24 @@ protected:
         }
         harness_.frame(app_, RawInput{events});
         harness_.frames(app_, 2);
-        ASSERT_TRUE(harness_.window_shown(kWindow));
+        ASSERT_TRUE(harness_.window_shown(WINDOW));
         // Room for the opened sections.
         ImGui::SetCurrentContext(harness_.imgui());
-        ImGui::SetWindowPos(kWindow, ImVec2(0.0F, 0.0F));
-        ImGui::SetWindowSize(kWindow, ImVec2(420.0F, 480.0F));
+        ImGui::SetWindowPos(WINDOW, ImVec2(0.0F, 0.0F));
+        ImGui::SetWindowSize(WINDOW, ImVec2(420.0F, 480.0F));
         harness_.frame(app_);
     }
 
     void open_section(const char* header) {
-        ASSERT_TRUE(harness_.click(app_, header, ClickOptions::in(kWindow)));
+        ASSERT_TRUE(harness_.click(app_, header, ClickOptions::in(WINDOW)));
         harness_.frame(app_);
     }
 
     // The chooser entries that are marked as selected.
     [[nodiscard]] std::vector<std::string> marked() const {
         std::vector<std::string> labels;
-        for (const char* entry : {kLight, kDefaultLight, kDark, kDefaultDark}) {
-            if (harness_.item(entry, kWindow).checked()) {
+        for (const char* entry : {LIGHT, DEFAULT_LIGHT, DARK, DEFAULT_DARK}) {
+            if (harness_.item(entry, WINDOW).checked()) {
                 labels.emplace_back(entry);
             }
         }
@@ -71,33 +71,33 @@ protected:
 TEST_F(DebuggingWindowTest, FiveSectionsClosedAtFirst) {
     std::vector<std::string> headers;
     for (const HarnessItem& item : harness_.last().items) {
-        if (item.window == kWindow && (item.status_flags & ImGuiItemStatusFlags_Openable) != 0) {
+        if (item.window == WINDOW && (item.status_flags & ImGuiItemStatusFlags_Openable) != 0) {
             headers.push_back(item.label);
             EXPECT_EQ(item.status_flags & ImGuiItemStatusFlags_Opened, 0) << item.label;
         }
     }
     EXPECT_EQ(headers, (std::vector<std::string>{"All Visual Styles", "Testing", "Settings", "Memory", "Inspection"}));
     EXPECT_FALSE(harness_.has_item("Start Countdown task"));
-    EXPECT_FALSE(harness_.has_item(kLight));
+    EXPECT_FALSE(harness_.has_item(LIGHT));
 }
 
 TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClick) {
     open_section("All Visual Styles");
-    EXPECT_EQ(marked(), std::vector<std::string>{kLight}) << harness_.dump();
+    EXPECT_EQ(marked(), std::vector<std::string>{LIGHT}) << harness_.dump();
 
-    ASSERT_TRUE(harness_.click(app_, kDefaultLight, ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, DEFAULT_LIGHT, ClickOptions::in(WINDOW)));
     EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
     harness_.frame(app_);
-    EXPECT_EQ(marked(), std::vector<std::string>{kDefaultLight});
+    EXPECT_EQ(marked(), std::vector<std::string>{DEFAULT_LIGHT});
 
     // Clicking the marked entry changes nothing.
-    ASSERT_TRUE(harness_.click(app_, kDefaultLight, ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, DEFAULT_LIGHT, ClickOptions::in(WINDOW)));
     EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
 
-    ASSERT_TRUE(harness_.click(app_, kDark, ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, DARK, ClickOptions::in(WINDOW)));
     EXPECT_EQ(harness_.ctx().visuals(), dark_visuals());
     harness_.frame(app_);
-    EXPECT_EQ(marked(), std::vector<std::string>{kDark});
+    EXPECT_EQ(marked(), std::vector<std::string>{DARK});
 
     // A style that equals none of them: nothing marked, and frames without a
     // click leave it in place.
@@ -112,9 +112,9 @@ TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClic
 TEST_F(DebuggingWindowTest, AnEditInSettingsDeselectsTheChooser) {
     open_section("All Visual Styles");
     open_section("Settings");
-    ASSERT_TRUE(harness_.click(app_, "Visual style", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Visual style", ClickOptions::in(WINDOW)));
     harness_.frame(app_);
-    ASSERT_TRUE(harness_.click(app_, "Dark mode", ClickOptions::in(kWindow))) << harness_.dump();
+    ASSERT_TRUE(harness_.click(app_, "Dark mode", ClickOptions::in(WINDOW))) << harness_.dump();
     Visuals expected = light_visuals();
     expected.dark_mode = true;
     EXPECT_EQ(harness_.ctx().visuals(), expected);
@@ -123,7 +123,7 @@ TEST_F(DebuggingWindowTest, AnEditInSettingsDeselectsTheChooser) {
     EXPECT_EQ(harness_.ctx().visuals(), expected);
 
     // A click on an entry applies it again.
-    ASSERT_TRUE(harness_.click(app_, kLight, ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, LIGHT, ClickOptions::in(WINDOW)));
     EXPECT_EQ(harness_.ctx().visuals(), light_visuals());
 }
 
@@ -131,7 +131,7 @@ TEST_F(DebuggingWindowTest, SettingsMemoryAndInspectionDraw) {
     open_section("Inspection");
     harness_.frames(app_, 2);
     const auto shown = [this](std::string_view prefix) {
-        const std::vector<std::string> texts = harness_.texts(kWindow);
+        const std::vector<std::string> texts = harness_.texts(WINDOW);
         return std::find_if(texts.begin(), texts.end(), [prefix](const std::string& text) {
                    return text.starts_with(prefix);
                }) != texts.end();
@@ -150,25 +150,25 @@ TEST_F(DebuggingWindowTest, SettingsMemoryAndInspectionDraw) {
 
     // Dear ImGui's own style editor draws inside the section.
     open_section("Settings");
-    ASSERT_TRUE(harness_.click(app_, "Style editor", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Style editor", ClickOptions::in(WINDOW)));
     harness_.frames(app_, 2);
-    EXPECT_TRUE(harness_.has_item("Save Ref", kWindow)) << harness_.dump();
+    EXPECT_TRUE(harness_.has_item("Save Ref", WINDOW)) << harness_.dump();
     open_section("Settings");  // closed again
 
     // Forgetting the widget states closes every section.
-    ASSERT_TRUE(harness_.click(app_, "Reset widget states", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Reset widget states", ClickOptions::in(WINDOW)));
     harness_.frames(app_, 2);
     EXPECT_FALSE(harness_.has_item("Reset widget states"));
     EXPECT_FALSE(shown("Draw calls: "));
 
     // Forgetting the window settings leaves everything running.
     open_section("Memory");
-    ASSERT_TRUE(harness_.click(app_, "Forget window settings", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Forget window settings", ClickOptions::in(WINDOW)));
     harness_.frames(app_, 2);
     EXPECT_TRUE(shown("Window settings entries: "));
-    ASSERT_TRUE(harness_.click(app_, "Reset all", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Reset all", ClickOptions::in(WINDOW)));
     harness_.frames(app_, 2);
-    EXPECT_TRUE(harness_.window_shown(kWindow));
+    EXPECT_TRUE(harness_.window_shown(WINDOW));
     EXPECT_FALSE(harness_.has_item("Reset all"));
 }
 
@@ -177,17 +177,17 @@ TEST_F(DebuggingWindowTest, CountdownButtonIsDisabledWhileAWorkerRuns) {
     {
         BlockingWorker worker(app_);
         harness_.frame(app_);
-        EXPECT_TRUE(harness_.disabled("Start Countdown task", kWindow));
+        EXPECT_TRUE(harness_.disabled("Start Countdown task", WINDOW));
         worker.release();
         ASSERT_TRUE(wait_until_idle(app_));
     }
     harness_.frame(app_);
-    EXPECT_FALSE(harness_.disabled("Start Countdown task", kWindow));
+    EXPECT_FALSE(harness_.disabled("Start Countdown task", WINDOW));
 }
 
 TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
     open_section("Testing");
-    ASSERT_TRUE(harness_.click(app_, "Start Countdown task", ClickOptions::in(kWindow)));
+    ASSERT_TRUE(harness_.click(app_, "Start Countdown task", ClickOptions::in(WINDOW)));
     EXPECT_TRUE(app_.busy());
     // The worker's first text shows in a frame after it was written, and the
     // button is disabled while it runs. (The countdown itself: countdown_test.)
@@ -197,7 +197,7 @@ TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
     }
     harness_.frame(app_);
     EXPECT_TRUE(harness_.text_shown("Countdown: 10", "bottom_status_panel")) << harness_.dump();
-    EXPECT_TRUE(harness_.disabled("Start Countdown task", kWindow));
+    EXPECT_TRUE(harness_.disabled("Start Countdown task", WINDOW));
     EXPECT_TRUE(harness_.disabled("Update", "central_panel"));
 }
 

@@ -24,11 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPanel = "central_panel";
+constexpr const char* PANEL = "central_panel";
 
-const DeviceEntry kUsbA{"/dev/ttyUSB0", "TARvok Loader (/dev/ttyUSB0)", false};
-const DeviceEntry kUsbB{"/dev/ttyACM1", "Some Adapter (/dev/ttyACM1)", false};
-const DeviceEntry kSerial{"/dev/ttyS0", "/dev/ttyS0", true};
+const DeviceEntry USB_A{"/dev/ttyUSB0", "TARvok Loader (/dev/ttyUSB0)", false};
+const DeviceEntry USB_B{"/dev/ttyACM1", "Some Adapter (/dev/ttyACM1)", false};
+const DeviceEntry SERIAL{"/dev/ttyS0", "/dev/ttyS0", true};
 
 void set_devices(ConfiguratorApp& app, std::vector<DeviceEntry> devices) {
     const SharedWriteAccess state = write_shared(app.shared);
@@ -40,7 +40,7 @@ protected:
     // The combo box has no label; it is found by its identity in the panel.
     [[nodiscard]] const HarnessItem* combo() const {
         ImGui::SetCurrentContext(harness_.imgui());
-        const ImGuiWindow* panel = ImGui::FindWindowByName(kPanel);
+        const ImGuiWindow* panel = ImGui::FindWindowByName(PANEL);
         if (panel == nullptr) {
             return nullptr;
         }
@@ -74,7 +74,7 @@ protected:
 
     // Texts of the log's scroll area, a child window named "central_panel/update_log_<id>".
     [[nodiscard]] std::vector<std::string> log_texts() const {
-        const std::string prefix = std::string(kPanel) + "/" + LOG_AREA_ID + "_";
+        const std::string prefix = std::string(PANEL) + "/" + LOG_AREA_ID + "_";
         std::vector<std::string> texts;
         for (const HarnessDrawn& drawn : harness_.last().drawn) {
             if (drawn.item.kind == DrawnKind::Text && drawn.window.starts_with(prefix)) {
@@ -90,24 +90,24 @@ protected:
 
 TEST_F(UpdatePanelTest, StartsWithNothingChosen) {
     harness_.frames(app_, 2);
-    const auto texts = harness_.texts(kPanel);
+    const auto texts = harness_.texts(PANEL);
     const std::vector<std::string> expected{"Select TARvok", "Device: ", "Select a device", "Update Firmware",
                                             "Firmware: ", "No file selected"};
     EXPECT_EQ(texts, expected) << harness_.dump();
-    EXPECT_TRUE(harness_.find_text("Select a device", kPanel)->item.italic);
-    EXPECT_TRUE(harness_.find_text("No file selected", kPanel)->item.italic);
-    EXPECT_FALSE(harness_.find_text("Device: ", kPanel)->item.italic);
-    EXPECT_EQ(harness_.find_text("Select TARvok", kPanel)->item.style, TextStyle::Heading);
-    EXPECT_EQ(harness_.find_text("Update Firmware", kPanel)->item.style, TextStyle::Heading);
-    EXPECT_TRUE(harness_.has_item("Select...", kPanel));
-    EXPECT_TRUE(harness_.disabled("Update", kPanel));
+    EXPECT_TRUE(harness_.find_text("Select a device", PANEL)->item.italic);
+    EXPECT_TRUE(harness_.find_text("No file selected", PANEL)->item.italic);
+    EXPECT_FALSE(harness_.find_text("Device: ", PANEL)->item.italic);
+    EXPECT_EQ(harness_.find_text("Select TARvok", PANEL)->item.style, TextStyle::Heading);
+    EXPECT_EQ(harness_.find_text("Update Firmware", PANEL)->item.style, TextStyle::Heading);
+    EXPECT_TRUE(harness_.has_item("Select...", PANEL));
+    EXPECT_TRUE(harness_.disabled("Update", PANEL));
     EXPECT_NE(combo(), nullptr);
     EXPECT_FALSE(combo()->disabled);
 }
 
 TEST_F(UpdatePanelTest, DevicePictureIsAtMost256PointsWideWithItsAspect) {
     harness_.frames(app_, 2);
-    const HarnessDrawn* picture = harness_.find_drawn(DrawnKind::Image, kPanel);
+    const HarnessDrawn* picture = harness_.find_drawn(DrawnKind::Image, PANEL);
     ASSERT_NE(picture, nullptr) << harness_.dump();
     EXPECT_EQ(picture->item.text, DEVICE_PICTURE_URI);
     EXPECT_FLOAT_EQ(picture->item.max.x - picture->item.min.x, 256.0F);
@@ -117,7 +117,7 @@ TEST_F(UpdatePanelTest, DevicePictureIsAtMost256PointsWideWithItsAspect) {
     GuiHarness narrow(HarnessOptions{.display_size = {200.0F, 480.0F}});
     ConfiguratorApp app;
     narrow.frames(app, 2);
-    const HarnessDrawn* small = narrow.find_drawn(DrawnKind::Image, kPanel);
+    const HarnessDrawn* small = narrow.find_drawn(DrawnKind::Image, PANEL);
     ASSERT_NE(small, nullptr);
     const float width = small->item.max.x - small->item.min.x;
     EXPECT_NEAR(width, 200.0F - 16.0F, 0.5F);
@@ -131,7 +131,7 @@ TEST_F(UpdatePanelTest, UpdateButtonFollowsTheUpdateCondition) {
                 SCOPED_TRACE(testing::Message() << "busy " << busy << " device " << device << " file " << file);
                 ConfiguratorApp app;
                 if (device) {
-                    app.selected = kUsbA;
+                    app.selected = USB_A;
                 }
                 if (file) {
                     app.firmware_file = "/tmp/fw.enc";
@@ -143,7 +143,7 @@ TEST_F(UpdatePanelTest, UpdateButtonFollowsTheUpdateCondition) {
                 const bool expected = !busy && device && file;
                 EXPECT_EQ(update_condition(app), expected);
                 harness_.frame(app);
-                EXPECT_EQ(harness_.disabled("Update", kPanel), !expected);
+                EXPECT_EQ(harness_.disabled("Update", PANEL), !expected);
             }
         }
     }
@@ -151,22 +151,22 @@ TEST_F(UpdatePanelTest, UpdateButtonFollowsTheUpdateCondition) {
 
 TEST_F(UpdatePanelTest, WhileBusyTheDeviceGroupIsFadedAndInert) {
     app_.update_log.lines.push_back({"a line of the last run", std::nullopt});
-    set_devices(app_, {kUsbA});
+    set_devices(app_, {USB_A});
     BlockingWorker worker(app_);
     harness_.frames(app_, 2);
 
     for (const char* text : {"Device: ", "Select a device", "Update Firmware", "Firmware: ", "No file selected"}) {
         SCOPED_TRACE(text);
-        const HarnessDrawn* drawn = harness_.find_text(text, kPanel);
+        const HarnessDrawn* drawn = harness_.find_text(text, PANEL);
         ASSERT_NE(drawn, nullptr);
         EXPECT_TRUE(drawn->disabled);
     }
-    EXPECT_TRUE(harness_.find_drawn(DrawnKind::Image, kPanel)->disabled);
+    EXPECT_TRUE(harness_.find_drawn(DrawnKind::Image, PANEL)->disabled);
     EXPECT_TRUE(combo()->disabled);
-    EXPECT_TRUE(harness_.disabled("Select...", kPanel));
-    EXPECT_TRUE(harness_.disabled("Update", kPanel));
-    EXPECT_FALSE(harness_.find_text("Select TARvok", kPanel)->disabled);
-    EXPECT_FALSE(harness_.find_text("a line of the last run", kPanel)->disabled);
+    EXPECT_TRUE(harness_.disabled("Select...", PANEL));
+    EXPECT_TRUE(harness_.disabled("Update", PANEL));
+    EXPECT_FALSE(harness_.find_text("Select TARvok", PANEL)->disabled);
+    EXPECT_FALSE(harness_.find_text("a line of the last run", PANEL)->disabled);
 
     // The combo box does not open while busy.
     harness_.click_at(app_, combo()->center());
@@ -176,27 +176,27 @@ TEST_F(UpdatePanelTest, WhileBusyTheDeviceGroupIsFadedAndInert) {
     worker.release();
     ASSERT_TRUE(wait_until_idle(app_));
     harness_.frame(app_);
-    EXPECT_FALSE(harness_.find_text("Device: ", kPanel)->disabled);
-    EXPECT_FALSE(harness_.disabled("Select...", kPanel));
+    EXPECT_FALSE(harness_.find_text("Device: ", PANEL)->disabled);
+    EXPECT_FALSE(harness_.disabled("Select...", PANEL));
 }
 
 TEST_F(UpdatePanelTest, ShowAllDecidesWhetherNonUsbPortsAreListed) {
-    set_devices(app_, {kSerial, kUsbA, kUsbB});
+    set_devices(app_, {SERIAL, USB_A, USB_B});
     harness_.frames(app_, 2);
     open_combo();
-    EXPECT_EQ(popup_entries(), (std::vector<std::string>{kUsbA.label, kUsbB.label})) << harness_.dump();
+    EXPECT_EQ(popup_entries(), (std::vector<std::string>{USB_A.label, USB_B.label})) << harness_.dump();
 
     app_.show_all = true;
     harness_.frame(app_);
-    EXPECT_EQ(popup_entries(), (std::vector<std::string>{kSerial.label, kUsbA.label, kUsbB.label}));
+    EXPECT_EQ(popup_entries(), (std::vector<std::string>{SERIAL.label, USB_A.label, USB_B.label}));
 
     // A chosen non-USB port stays chosen when it is hidden again.
-    harness_.click(app_, kSerial.label, ClickOptions::in("##Combo_00"));
-    EXPECT_EQ(app_.selected, kSerial);
+    harness_.click(app_, SERIAL.label, ClickOptions::in("##Combo_00"));
+    EXPECT_EQ(app_.selected, SERIAL);
     app_.show_all = false;
     harness_.frames(app_, 2);
-    EXPECT_EQ(app_.selected, kSerial);
-    EXPECT_TRUE(harness_.text_shown(kSerial.label, kPanel));
+    EXPECT_EQ(app_.selected, SERIAL);
+    EXPECT_TRUE(harness_.text_shown(SERIAL.label, PANEL));
 }
 
 TEST_F(UpdatePanelTest, AnEmptyListOpensAnEmptyPopup) {
@@ -207,46 +207,46 @@ TEST_F(UpdatePanelTest, AnEmptyListOpensAnEmptyPopup) {
 }
 
 TEST_F(UpdatePanelTest, ClickingAnEntryStoresACopyThatRefreshesDoNotChange) {
-    set_devices(app_, {kUsbA, kUsbB});
+    set_devices(app_, {USB_A, USB_B});
     app_.firmware_file = "/tmp/fw.enc";
     harness_.frames(app_, 2);
     open_combo();
-    ASSERT_TRUE(harness_.click(app_, kUsbB.label, ClickOptions::in("##Combo_00")));
-    EXPECT_EQ(app_.selected, kUsbB);
+    ASSERT_TRUE(harness_.click(app_, USB_B.label, ClickOptions::in("##Combo_00")));
+    EXPECT_EQ(app_.selected, USB_B);
     harness_.frame(app_);
-    EXPECT_TRUE(harness_.text_shown(kUsbB.label, kPanel));
-    EXPECT_FALSE(harness_.find_text(kUsbB.label, kPanel)->item.italic);
+    EXPECT_TRUE(harness_.text_shown(USB_B.label, PANEL));
+    EXPECT_FALSE(harness_.find_text(USB_B.label, PANEL)->item.italic);
     open_combo();
-    EXPECT_TRUE(harness_.item(kUsbB.label, "##Combo_00").checked());
-    EXPECT_FALSE(harness_.item(kUsbA.label, "##Combo_00").checked());
+    EXPECT_TRUE(harness_.item(USB_B.label, "##Combo_00").checked());
+    EXPECT_FALSE(harness_.item(USB_A.label, "##Combo_00").checked());
     harness_.click_at(app_, {1.0F, 470.0F});  // closes the popup
 
     // A refresh without the chosen port: the box keeps its label, Update stays enabled.
-    set_devices(app_, {kUsbA});
+    set_devices(app_, {USB_A});
     harness_.frame(app_);
-    EXPECT_EQ(app_.selected, kUsbB);
-    EXPECT_TRUE(harness_.text_shown(kUsbB.label, kPanel));
-    EXPECT_FALSE(harness_.disabled("Update", kPanel));
+    EXPECT_EQ(app_.selected, USB_B);
+    EXPECT_TRUE(harness_.text_shown(USB_B.label, PANEL));
+    EXPECT_FALSE(harness_.disabled("Update", PANEL));
 
     // The same port under another label: the old label stays until the new entry is clicked.
-    const DeviceEntry relabelled{kUsbB.port, "Other Product (/dev/ttyACM1)", false};
-    set_devices(app_, {kUsbA, relabelled});
+    const DeviceEntry relabelled{USB_B.port, "Other Product (/dev/ttyACM1)", false};
+    set_devices(app_, {USB_A, relabelled});
     harness_.frame(app_);
-    EXPECT_TRUE(harness_.text_shown(kUsbB.label, kPanel));
+    EXPECT_TRUE(harness_.text_shown(USB_B.label, PANEL));
     open_combo();
     EXPECT_FALSE(harness_.item(relabelled.label, "##Combo_00").checked());
-    EXPECT_FALSE(harness_.item(kUsbA.label, "##Combo_00").checked());
+    EXPECT_FALSE(harness_.item(USB_A.label, "##Combo_00").checked());
     ASSERT_TRUE(harness_.click(app_, relabelled.label, ClickOptions::in("##Combo_00")));
     EXPECT_EQ(app_.selected, relabelled);
 }
 
 TEST_F(UpdatePanelTest, ClickingTheChosenEntryChangesNothing) {
     // Equal as paths, but spelled differently: a copy would show.
-    app_.selected = DeviceEntry{"/dev//ttyUSB0/", kUsbA.label, false};
-    set_devices(app_, {kUsbA});
+    app_.selected = DeviceEntry{"/dev//ttyUSB0/", USB_A.label, false};
+    set_devices(app_, {USB_A});
     harness_.frames(app_, 2);
     open_combo();
-    ASSERT_TRUE(harness_.click(app_, kUsbA.label, ClickOptions::in("##Combo_00")));
+    ASSERT_TRUE(harness_.click(app_, USB_A.label, ClickOptions::in("##Combo_00")));
     ASSERT_TRUE(app_.selected.has_value());
     EXPECT_EQ(app_.selected->port.native(), "/dev//ttyUSB0/");
 }
@@ -259,20 +259,20 @@ TEST_F(UpdatePanelTest, LogShowsLinesInTheirColoursAndReportsAsOneLabel) {
     };
     harness_.frames(app_, 2);
     EXPECT_EQ(log_texts(), (std::vector<std::string>{"Updating...", "Error: Writing frame data\n\nCaused by:\n    flush failed"}));
-    const HarnessDrawn* note = harness_.find_text("Updating...", kPanel);
+    const HarnessDrawn* note = harness_.find_text("Updating...", PANEL);
     EXPECT_FALSE(note->item.color.has_value());
     EXPECT_TRUE(note->item.wrapped);
     ASSERT_EQ(log_texts().size(), 2U);
-    const HarnessDrawn* report = harness_.find_text(log_texts()[1], kPanel);
+    const HarnessDrawn* report = harness_.find_text(log_texts()[1], PANEL);
     EXPECT_EQ(report->item.color, orange);
     EXPECT_TRUE(report->item.wrapped);
-    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
 }
 
 TEST_F(UpdatePanelTest, ProgressBarSpansTheAreaWithTheWorkersText) {
     app_.update_log.progress = Progress{0.0F, "Frame 0 of 12"};
     harness_.frames(app_, 2);
-    const HarnessDrawn* bar = harness_.find_drawn(DrawnKind::ProgressBar, kPanel);
+    const HarnessDrawn* bar = harness_.find_drawn(DrawnKind::ProgressBar, PANEL);
     ASSERT_NE(bar, nullptr) << harness_.dump();
     EXPECT_EQ(bar->item.text, "Frame 0 of 12");
     EXPECT_NEAR(bar->item.max.x - bar->item.min.x, 420.0F - 16.0F, 0.5F);
@@ -284,7 +284,7 @@ TEST_F(UpdatePanelTest, ProgressBarSpansTheAreaWithTheWorkersText) {
     ConfiguratorApp app;
     app.update_log.progress = Progress{0.5F, "half"};
     narrow.frames(app, 2);
-    const HarnessDrawn* narrow_bar = narrow.find_drawn(DrawnKind::ProgressBar, kPanel);
+    const HarnessDrawn* narrow_bar = narrow.find_drawn(DrawnKind::ProgressBar, PANEL);
     ASSERT_NE(narrow_bar, nullptr);
     EXPECT_FLOAT_EQ(narrow_bar->item.max.x - narrow_bar->item.min.x, 96.0F);
 }
@@ -313,7 +313,7 @@ TEST_F(UpdatePanelTest, ProgressBarIsDrawnInTheSelectionColoursOnTheExtremeBackg
     const ImU32 text = IM_COL32(125, 0, 0, 255);
     app_.update_log.progress = Progress{0.5F, "Transferred 50%"};
     harness_.frames(app_, 2);
-    const HarnessDrawn* bar = harness_.find_drawn(DrawnKind::ProgressBar, kPanel);
+    const HarnessDrawn* bar = harness_.find_drawn(DrawnKind::ProgressBar, PANEL);
     ASSERT_NE(bar, nullptr) << harness_.dump();
     EXPECT_EQ(bar->item.drawn_color, text);
 
@@ -334,8 +334,8 @@ TEST_F(UpdatePanelTest, ProgressBarIsDrawnInTheSelectionColoursOnTheExtremeBackg
 TEST_F(UpdatePanelTest, SpacesBelowTheDeviceRowAndAboveTheSecondHeading) {
     harness_.frames(app_, 2);
     const HarnessItem* box = combo();
-    const HarnessDrawn* picture = harness_.find_drawn(DrawnKind::Image, kPanel);
-    const HarnessDrawn* second_heading = harness_.find_text("Update Firmware", kPanel);
+    const HarnessDrawn* picture = harness_.find_drawn(DrawnKind::Image, PANEL);
+    const HarnessDrawn* second_heading = harness_.find_text("Update Firmware", PANEL);
     ASSERT_NE(box, nullptr) << harness_.dump();
     ASSERT_NE(picture, nullptr) << harness_.dump();
     ASSERT_NE(second_heading, nullptr) << harness_.dump();
@@ -365,7 +365,7 @@ TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
     ImGui::SetCurrentContext(harness_.imgui());
     ImGuiWindow* area = nullptr;
     for (ImGuiWindow* window : harness_.imgui()->Windows) {
-        if (std::string_view(window->Name).starts_with(std::string(kPanel) + "/" + LOG_AREA_ID + "_")) {
+        if (std::string_view(window->Name).starts_with(std::string(PANEL) + "/" + LOG_AREA_ID + "_")) {
             area = window;
         }
     }
@@ -384,7 +384,7 @@ TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
     auto texts = log_texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "Line 0");
-    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
 
     // Dragging the content upwards scrolls down by as much.
     const Vec2 from{area->Pos.x + 100.0F, area->Pos.y + 150.0F};
@@ -398,7 +398,7 @@ TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
     texts = log_texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), app_.update_log.lines.back().text);
-    EXPECT_NE(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+    EXPECT_NE(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
     app_.update_log.lines.push_back({"one more", std::nullopt});
     const float offset = area->Scroll.y;
     harness_.frames(app_, 2);
@@ -427,15 +427,15 @@ TEST_F(UpdatePanelTest, UpdateEmptiesTheLogInTheClicksFrameAndStartsTheWorker) {
     app_.receiver = std::move(old_channel.receiver);
 
     // A file that does not exist: the worker fails at once, with a report.
-    app_.selected = kUsbA;
+    app_.selected = USB_A;
     app_.firmware_file = "/nonexistent/folder/fw.enc";
     harness_.frames(app_, 2);
     const long references_before = app_.shared.use_count();
-    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(kPanel)));
+    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(PANEL)));
 
     // The click's frame: empty log, no bar.
     EXPECT_TRUE(log_texts().empty()) << harness_.dump();
-    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, kPanel), nullptr);
+    EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
     EXPECT_FALSE(app_.worker.empty());
     // The previous run's receiver was released with its channel.
     EXPECT_FALSE(old_channel.sender.send(Note{"late"}).has_value());
@@ -457,7 +457,7 @@ TEST_F(UpdatePanelTest, UpdateEmptiesTheLogInTheClicksFrameAndStartsTheWorker) {
 
     // A second run replaces the first one's lines.
     const std::size_t first_run_lines = app_.update_log.lines.size();
-    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(kPanel)));
+    ASSERT_TRUE(harness_.click(app_, "Update", ClickOptions::in(PANEL)));
     EXPECT_TRUE(log_texts().empty());
     ASSERT_TRUE(wait_until_idle(app_));
     harness_.frame(app_);
@@ -465,7 +465,7 @@ TEST_F(UpdatePanelTest, UpdateEmptiesTheLogInTheClicksFrameAndStartsTheWorker) {
 }
 
 TEST_F(UpdatePanelTest, StartUpdateTestsTheConditionAgain) {
-    app_.selected = kUsbA;
+    app_.selected = USB_A;
     app_.firmware_file = "/tmp/fw.enc";
     app_.update_log.lines = {{"kept", std::nullopt}};
     BlockingWorker worker(app_);
@@ -500,7 +500,7 @@ protected:
     }
 
     void click_select() {
-        ASSERT_TRUE(harness_.click(app_, "Select...", ClickOptions::in(kPanel)));
+        ASSERT_TRUE(harness_.click(app_, "Select...", ClickOptions::in(PANEL)));
         harness_.frame(app_);
     }
 
@@ -514,13 +514,13 @@ TEST_F(FirmwareRowTest, ChoosingCancellingAndFailingDialogs) {
     // Neither program present: nothing changes, nothing is shown.
     click_select();
     EXPECT_FALSE(app_.firmware_file.has_value());
-    EXPECT_TRUE(harness_.text_shown("No file selected", kPanel));
+    EXPECT_TRUE(harness_.text_shown("No file selected", PANEL));
 
     zenity_answers(0, "/home/user/updates/tarvok-1.2.enc");
     click_select();
     EXPECT_EQ(app_.firmware_file, fs::path("/home/user/updates/tarvok-1.2.enc"));
-    EXPECT_TRUE(harness_.text_shown("tarvok-1.2.enc", kPanel)) << harness_.dump();
-    EXPECT_FALSE(harness_.find_text("tarvok-1.2.enc", kPanel)->item.italic);
+    EXPECT_TRUE(harness_.text_shown("tarvok-1.2.enc", PANEL)) << harness_.dump();
+    EXPECT_FALSE(harness_.find_text("tarvok-1.2.enc", PANEL)->item.italic);
 
     // Cancel and failure keep the choice.
     zenity_answers(1, "");
@@ -529,22 +529,22 @@ TEST_F(FirmwareRowTest, ChoosingCancellingAndFailingDialogs) {
     zenity_answers(5, "/other.enc");
     click_select();
     EXPECT_EQ(app_.firmware_file, fs::path("/home/user/updates/tarvok-1.2.enc"));
-    EXPECT_TRUE(harness_.text_shown("tarvok-1.2.enc", kPanel));
+    EXPECT_TRUE(harness_.text_shown("tarvok-1.2.enc", PANEL));
 
     // Another choice replaces it; a name that is not valid text is shown
     // with replacement characters but stored as returned.
     zenity_answers(0, "/tmp/fw-\xff.enc");
     click_select();
     EXPECT_EQ(app_.firmware_file->native(), "/tmp/fw-\xff.enc");
-    EXPECT_TRUE(harness_.text_shown("fw-\xEF\xBF\xBD.enc", kPanel)) << harness_.dump();
+    EXPECT_TRUE(harness_.text_shown("fw-\xEF\xBF\xBD.enc", PANEL)) << harness_.dump();
 
     // A path without a final name still counts as chosen.
     zenity_answers(0, "/tmp/..");
     click_select();
-    EXPECT_TRUE(harness_.text_shown("<No file>", kPanel));
-    app_.selected = kUsbA;
+    EXPECT_TRUE(harness_.text_shown("<No file>", PANEL));
+    app_.selected = USB_A;
     harness_.frame(app_);
-    EXPECT_FALSE(harness_.disabled("Update", kPanel));
+    EXPECT_FALSE(harness_.disabled("Update", PANEL));
 }
 
 TEST(FileLabel, FinalComponentOrNoFile) {

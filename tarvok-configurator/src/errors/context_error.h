@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
-#include "frame_error.h"
-#include "hex.h"
-#include "io_error.h"
-#include "link_error.h"
-#include "serial_port_error.h"
+#include "tarvok/link/frame_error.h"
+#include "tarvok/link/hex.h"
+#include "tarvok/link/io_error.h"
+#include "tarvok/link/link_error.h"
+#include "tarvok/link/serial_port_error.h"
 
 namespace tarvok {
 namespace {

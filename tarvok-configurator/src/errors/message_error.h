@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

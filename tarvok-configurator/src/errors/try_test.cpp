@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/context_error.h"
-#include "io_error.h"
+#include "tarvok/link/io_error.h"
 
 namespace tarvok {
 namespace {

@@ -19,7 +19,7 @@ struct TextSize {
 };
 
 // In the order in which they are set.
-constexpr std::array<TextSize, 5> kTextSizes = {{
+constexpr std::array<TextSize, 5> TEXT_SIZES = {{
     {TextStyle::Small, "small", 11.5F},
     {TextStyle::Body, "body", 15.0F},
     {TextStyle::Monospace, "monospace", 13.5F},
@@ -37,7 +37,7 @@ void install_image_loaders(GuiContext& ctx) {
 // mode; the program's own style of that mode replaces it.
 void apply_own_style(GuiContext& ctx) {
     ctx.set_visuals(ctx.visuals().dark_mode ? dark_visuals() : light_visuals());
-    for (const TextSize& entry : kTextSizes) {
+    for (const TextSize& entry : TEXT_SIZES) {
         if (!ctx.has_text_style(entry.style)) {
             fatal_fault(fmt::format("Setting text sizes: no {} text style", entry.name));
         }

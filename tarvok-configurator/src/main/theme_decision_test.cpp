@@ -80,37 +80,37 @@ TEST(AsciiLowercase, LowersOnlyAsciiCapitals) {
 
 class EnvLookupTest : public ::testing::Test {
 protected:
-    static constexpr const char* kName = "TARVOK_TEST_APP_THEME";
-    void TearDown() override { unsetenv(kName); }
+    static constexpr const char* NAME = "TARVOK_TEST_APP_THEME";
+    void TearDown() override { unsetenv(NAME); }
 };
 
 TEST_F(EnvLookupTest, GivesTheValueUnsetOrNotUnicode) {
-    unsetenv(kName);
-    EXPECT_EQ(lookup_env(kName), EnvLookup{EnvUnset{}});
+    unsetenv(NAME);
+    EXPECT_EQ(lookup_env(NAME), EnvLookup{EnvUnset{}});
 
-    setenv(kName, "", 1);
-    EXPECT_EQ(lookup_env(kName), EnvLookup{EnvText{""}});
+    setenv(NAME, "", 1);
+    EXPECT_EQ(lookup_env(NAME), EnvLookup{EnvText{""}});
 
-    setenv(kName, "Dark", 1);
-    EXPECT_EQ(lookup_env(kName), EnvLookup{EnvText{"Dark"}});
+    setenv(NAME, "Dark", 1);
+    EXPECT_EQ(lookup_env(NAME), EnvLookup{EnvText{"Dark"}});
 
-    setenv(kName, "d\xC3\xA1rk", 1);
-    EXPECT_EQ(lookup_env(kName), EnvLookup{EnvText{"d\xC3\xA1rk"}});
+    setenv(NAME, "d\xC3\xA1rk", 1);
+    EXPECT_EQ(lookup_env(NAME), EnvLookup{EnvText{"d\xC3\xA1rk"}});
 
-    setenv(kName, "dark\xFF", 1);
-    EXPECT_EQ(lookup_env(kName), EnvLookup{EnvNotUnicode{}});
+    setenv(NAME, "dark\xFF", 1);
+    EXPECT_EQ(lookup_env(NAME), EnvLookup{EnvNotUnicode{}});
 }
 
 // The whole rule through the real environment: bytes that are not UTF-8 make
 // the desktop decide, even when they spell "dark" around the bad byte.
 TEST_F(EnvLookupTest, NotUnicodeValueLetsTheDesktopDecide) {
-    setenv(kName, "DARK\x80", 1);
+    setenv(NAME, "DARK\x80", 1);
     FakeDesktop desktop{DesktopPreference::Light};
-    EXPECT_EQ(decide_theme(lookup_env(kName), desktop.callback()), Theme::Light);
+    EXPECT_EQ(decide_theme(lookup_env(NAME), desktop.callback()), Theme::Light);
     EXPECT_EQ(desktop.asked, 1);
 
-    setenv(kName, "DARK", 1);
-    EXPECT_EQ(decide_theme(lookup_env(kName), desktop.callback()), Theme::Dark);
+    setenv(NAME, "DARK", 1);
+    EXPECT_EQ(decide_theme(lookup_env(NAME), desktop.callback()), Theme::Dark);
     EXPECT_EQ(desktop.asked, 1);
 }
 

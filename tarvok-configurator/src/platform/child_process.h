@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

@@ -16,23 +16,23 @@ namespace {
 
 // The desktop portal's settings, which desktops (GNOME, KDE, and others
 // through their portal back-ends) use to publish the light or dark preference.
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
-constexpr const char* kAppearanceNamespace = "org.freedesktop.appearance";
-constexpr const char* kColorSchemeKey = "color-scheme";
-constexpr std::uint32_t kPrefersDark = 1;
-constexpr std::uint32_t kPrefersLight = 2;
+constexpr const char* PORTAL_NAME = "org.freedesktop.portal.Desktop";
+constexpr const char* PORTAL_PATH = "/org/freedesktop/portal/desktop";
+constexpr const char* SETTINGS_INTERFACE = "org.freedesktop.portal.Settings";
+constexpr const char* APPEARANCE_NAMESPACE = "org.freedesktop.appearance";
+constexpr const char* COLOR_SCHEME_KEY = "color-scheme";
+constexpr std::uint32_t PREFERS_DARK = 1;
+constexpr std::uint32_t PREFERS_LIGHT = 2;
 
 // Start-up never waits longer than this for the whole question, bus
 // handshake included.
-constexpr std::chrono::milliseconds kBudget{1000};
+constexpr std::chrono::milliseconds BUDGET{1000};
 
 // What hide_session_bus() puts in DBUS_SESSION_BUS_ADDRESS.
-constexpr const char* kHiddenBusAddress = "disabled:";
+constexpr const char* HIDDEN_BUS_ADDRESS = "disabled:";
 
 // A variant may hold a variant: the older Read method wraps the value twice.
-constexpr int kMaxVariantDepth = 3;
+constexpr int MAX_VARIANT_DEPTH = 3;
 
 class Deadline {
 public:
@@ -160,12 +160,12 @@ Connection connect_session_bus(const Deadline& deadline) {
 }
 
 Message settings_call(const char* method) {
-    Message message(dbus_message_new_method_call(kPortalName, kPortalPath, kSettingsInterface, method));
+    Message message(dbus_message_new_method_call(PORTAL_NAME, PORTAL_PATH, SETTINGS_INTERFACE, method));
     if (!message) {
         return nullptr;
     }
-    const char* name_space = kAppearanceNamespace;
-    const char* key = kColorSchemeKey;
+    const char* name_space = APPEARANCE_NAMESPACE;
+    const char* key = COLOR_SCHEME_KEY;
     if (!dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &name_space, DBUS_TYPE_STRING, &key,
                                   DBUS_TYPE_INVALID)) {
         return nullptr;
@@ -179,7 +179,7 @@ std::optional<std::uint32_t> color_scheme_of(DBusMessage* reply) {
     if (!dbus_message_iter_init(reply, &iter)) {
         return std::nullopt;
     }
-    for (int depth = 0; depth < kMaxVariantDepth && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT;
+    for (int depth = 0; depth < MAX_VARIANT_DEPTH && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT;
          ++depth) {
         DBusMessageIter inner;
         dbus_message_iter_recurse(&iter, &inner);
@@ -220,13 +220,13 @@ SessionBusState probe_session_bus() {
     }
     dbus_threads_init_default();
     dbus_connection_set_change_sigpipe(FALSE);
-    const Deadline deadline(kBudget);
+    const Deadline deadline(BUDGET);
     return connect_session_bus(deadline) ? SessionBusState::Answers : SessionBusState::Silent;
 }
 
 void hide_session_bus() {
     // An address of no known transport: libdbus refuses it at once.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", kHiddenBusAddress, 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", HIDDEN_BUS_ADDRESS, 1);
 }
 
 DesktopPreference desktop_preference() {
@@ -235,16 +235,16 @@ DesktopPreference desktop_preference() {
     // writes to its sockets without raising the signal anyway.
     dbus_connection_set_change_sigpipe(FALSE);
 
-    const Deadline deadline(kBudget);
+    const Deadline deadline(BUDGET);
     const Connection connection = connect_session_bus(deadline);
     if (!connection) {
         return DesktopPreference::Unspecified;
     }
     const auto scheme = read_color_scheme(connection.get(), deadline);
-    if (scheme == kPrefersDark) {
+    if (scheme == PREFERS_DARK) {
         return DesktopPreference::Dark;
     }
-    if (scheme == kPrefersLight) {
+    if (scheme == PREFERS_LIGHT) {
         return DesktopPreference::Light;
     }
     return DesktopPreference::Unspecified;

@@ -34,7 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Generous: the preference itself gives up after about a second.
-constexpr auto kGivesUpWithin = 5s;
+constexpr auto GIVES_UP_WITHIN = 5s;
 
 // Sets (or unsets) an environment variable for the test's lifetime.
 class ScopedEnv {
@@ -314,7 +314,7 @@ protected:
     static DesktopPreference ask() {
         const auto start = std::chrono::steady_clock::now();
         const DesktopPreference answer = desktop_preference();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, kGivesUpWithin);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, GIVES_UP_WITHIN);
         return answer;
     }
 
@@ -409,7 +409,7 @@ TEST(DesktopPreferenceWithoutBus, BusThatNeverSpeaksIsUnspecifiedInTime) {
     ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(desktop_preference(), DesktopPreference::Unspecified);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kGivesUpWithin);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, GIVES_UP_WITHIN);
     close(listener);
 }
 

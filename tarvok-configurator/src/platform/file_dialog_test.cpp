@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const OpenFileDialog kUpdateDialog{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}, std::nullopt};
+const OpenFileDialog UPDATE_DIALOG{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}, std::nullopt};
 
 // Sets or unsets an environment variable for one test and restores it after.
 class ScopedEnv {
@@ -134,10 +134,10 @@ TEST(DialogProgramOrder, KdialogFirstOnlyUnderKdeWithADisplay) {
 }
 
 TEST(DialogArguments, FiltersTitleAndEmptyStartingFolder) {
-    EXPECT_EQ(zenity_arguments(kUpdateDialog),
+    EXPECT_EQ(zenity_arguments(UPDATE_DIALOG),
               (std::vector<std::string>{"--file-selection", "--title", "Open File", "--file-filter",
                                         "TARvok Update (*.enc) | *.enc", "--file-filter", "All files (*.*) | *.*"}));
-    EXPECT_EQ(kdialog_arguments(kUpdateDialog),
+    EXPECT_EQ(kdialog_arguments(UPDATE_DIALOG),
               (std::vector<std::string>{"--getopenfilename", "--title", "Open File", "",
                                         "TARvok Update (*.enc)\nAll files (*.*)"}));
     // Several extensions of one filter are separated by single spaces.
@@ -148,17 +148,17 @@ TEST(DialogArguments, FiltersTitleAndEmptyStartingFolder) {
 
 TEST_F(FileDialogTest, ZenityAnswerIsThePathWithLineFeedsTrimmed) {
     install("zenity", {0, "\n/home/user/my firmware /fw v2.enc \n\n"});
-    const auto result = show_open_file_dialog(kUpdateDialog);
+    const auto result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value()) << result.error().message();
     ASSERT_TRUE(result->has_value());
     // Only line feeds are removed; blanks are part of the path.
     EXPECT_EQ(result->value().native(), "/home/user/my firmware /fw v2.enc ");
-    EXPECT_EQ(recorded("zenity"), zenity_arguments(kUpdateDialog));
+    EXPECT_EQ(recorded("zenity"), zenity_arguments(UPDATE_DIALOG));
 }
 
 TEST_F(FileDialogTest, BytesThatAreNotTextReachThePathUnchanged) {
     install("zenity", {0, "/tmp/\xff\xfe-\xc3.enc\n"});
-    const auto result = show_open_file_dialog(kUpdateDialog);
+    const auto result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ(result->value().native(), "/tmp/\xff\xfe-\xc3.enc");
 }
@@ -179,7 +179,7 @@ TEST_F(FileDialogTest, ExitStatusDecidesBetweenCancelAndFailure) {
         install("zenity", c.answer);
         // A kdialog behind it must not be tried once zenity has answered.
         install("kdialog", {0, "/wrong.enc"});
-        const auto result = show_open_file_dialog(kUpdateDialog);
+        const auto result = show_open_file_dialog(UPDATE_DIALOG);
         if (c.cancelled) {
             ASSERT_TRUE(result.has_value());
             EXPECT_FALSE(result->has_value());
@@ -195,15 +195,15 @@ TEST_F(FileDialogTest, OrderOfTrialFollowsTheDesktop) {
     install("kdialog", {0, "/from/kdialog.enc\n"});
 
     set_desktop("KDE", ":1");
-    auto result = show_open_file_dialog(kUpdateDialog);
+    auto result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ(result->value(), "/from/kdialog.enc");
-    EXPECT_EQ(recorded("kdialog"), kdialog_arguments(kUpdateDialog));
+    EXPECT_EQ(recorded("kdialog"), kdialog_arguments(UPDATE_DIALOG));
     EXPECT_FALSE(recorded("zenity").has_value());
 
     fs::remove(dir_.path() / "kdialog.args");
     set_desktop("KDE", "");
-    result = show_open_file_dialog(kUpdateDialog);
+    result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ(result->value(), "/from/zenity.enc");
     EXPECT_FALSE(recorded("kdialog").has_value());
@@ -213,7 +213,7 @@ TEST_F(FileDialogTest, AMissingProgramIsSkipped) {
     // Under KDE kdialog would come first; without it zenity answers.
     set_desktop("KDE", ":0");
     install("zenity", {0, "/from/zenity.enc"});
-    auto result = show_open_file_dialog(kUpdateDialog);
+    auto result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value() && result->has_value());
     EXPECT_EQ(result->value(), "/from/zenity.enc");
 
@@ -221,10 +221,10 @@ TEST_F(FileDialogTest, AMissingProgramIsSkipped) {
     fs::remove(dir_.path() / "zenity");
     set_desktop("GNOME", ":0");
     install("kdialog", {1, ""});
-    result = show_open_file_dialog(kUpdateDialog);
+    result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->has_value());
-    EXPECT_EQ(recorded("kdialog"), kdialog_arguments(kUpdateDialog));
+    EXPECT_EQ(recorded("kdialog"), kdialog_arguments(UPDATE_DIALOG));
 }
 
 TEST_F(FileDialogTest, NeitherProgramFoundIsAFailure) {
@@ -232,7 +232,7 @@ TEST_F(FileDialogTest, NeitherProgramFoundIsAFailure) {
     { std::ofstream(dir_.path() / "zenity") << "#!/bin/sh\nexit 0\n"; }
     fs::permissions(dir_.path() / "zenity", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directory(dir_.path() / "kdialog");
-    EXPECT_FALSE(show_open_file_dialog(kUpdateDialog).has_value());
+    EXPECT_FALSE(show_open_file_dialog(UPDATE_DIALOG).has_value());
 }
 
 TEST_F(FileDialogTest, AProgramThatCannotStartIsAFailure) {
@@ -240,7 +240,7 @@ TEST_F(FileDialogTest, AProgramThatCannotStartIsAFailure) {
     { std::ofstream(dir_.path() / "zenity") << "not a program\n"; }
     fs::permissions(dir_.path() / "zenity", fs::perms::owner_all);
     install("kdialog", {0, "/from/kdialog.enc"});
-    const auto result = show_open_file_dialog(kUpdateDialog);
+    const auto result = show_open_file_dialog(UPDATE_DIALOG);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message(), "zenity could not be run: Exec format error");
     EXPECT_FALSE(recorded("kdialog").has_value());

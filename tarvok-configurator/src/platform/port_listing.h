@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

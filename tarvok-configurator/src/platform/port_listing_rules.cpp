@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "hex.h"
+#include "tarvok/link/hex.h"
 #include "text/utf8.h"
 
 namespace tarvok {

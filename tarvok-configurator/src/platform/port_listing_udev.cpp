@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "io_error.h"
+#include "tarvok/link/io_error.h"
 #include "platform/port_listing.h"
 #include "platform/port_listing_rules.h"
 #include "text/utf8.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "io_error.h"
+#include "tarvok/link/io_error.h"
 #include "platform/port_listing.h"
 #include "platform/port_listing_rules.h"
 

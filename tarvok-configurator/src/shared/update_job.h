@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "link_constants.h"
+#include "tarvok/link/link_constants.h"
 #include "shared/message_channel.h"
 #include "shared/shared_state.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "hex.h"
+#include "tarvok/link/hex.h"
 
 namespace tarvok {
 namespace {

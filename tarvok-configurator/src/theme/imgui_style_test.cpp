@@ -127,35 +127,35 @@ TEST(ImguiStyle, TextColoursOfTheProgramAreMappedNowhere) {
 // A field of the record set to a colour no style uses shows up in exactly
 // the ImGui colours that are made from it.
 TEST(ImguiStyle, EachFieldFeedsItsOwnColours) {
-    constexpr Color32 kMarker = Color32::rgb(1, 2, 3);
+    constexpr Color32 MARKER = Color32::rgb(1, 2, 3);
     struct Case {
         const char* field;
         std::function<void(Visuals&)> set;
         std::set<ImGuiCol> slots;
     };
     const Case cases[] = {
-        {"selection.bg_fill", [&](Visuals& v) { v.selection.bg_fill = kMarker; },
+        {"selection.bg_fill", [&](Visuals& v) { v.selection.bg_fill = MARKER; },
          {ImGuiCol_Header, ImGuiCol_TextSelectedBg, ImGuiCol_TabActive, ImGuiCol_TabUnfocusedActive,
           ImGuiCol_PlotHistogram, ImGuiCol_PlotLinesHovered}},
-        {"active.weak_bg_fill", [&](Visuals& v) { v.widgets.active.weak_bg_fill = kMarker; },
+        {"active.weak_bg_fill", [&](Visuals& v) { v.widgets.active.weak_bg_fill = MARKER; },
          {ImGuiCol_ButtonActive, ImGuiCol_HeaderActive, ImGuiCol_SliderGrabActive}},
-        {"inactive.bg_fill", [&](Visuals& v) { v.widgets.inactive.bg_fill = kMarker; },
+        {"inactive.bg_fill", [&](Visuals& v) { v.widgets.inactive.bg_fill = MARKER; },
          {ImGuiCol_FrameBg, ImGuiCol_ScrollbarGrab, ImGuiCol_TableHeaderBg}},
-        {"panel_fill", [&](Visuals& v) { v.panel_fill = kMarker; }, {ImGuiCol_MenuBarBg}},
-        {"window_stroke", [&](Visuals& v) { v.window_stroke.color = kMarker; },
+        {"panel_fill", [&](Visuals& v) { v.panel_fill = MARKER; }, {ImGuiCol_MenuBarBg}},
+        {"window_stroke", [&](Visuals& v) { v.window_stroke.color = MARKER; },
          {ImGuiCol_Border, ImGuiCol_TableBorderStrong}},
-        {"override_text_color", [&](Visuals& v) { v.override_text_color = kMarker; },
+        {"override_text_color", [&](Visuals& v) { v.override_text_color = MARKER; },
          {ImGuiCol_Text, ImGuiCol_PlotLines}},
-        {"error_fg_color", [&](Visuals& v) { v.error_fg_color = kMarker; }, {}},
-        {"warn_fg_color", [&](Visuals& v) { v.warn_fg_color = kMarker; }, {}},
-        {"hyperlink_color", [&](Visuals& v) { v.hyperlink_color = kMarker; }, {}},
-        {"code_bg_color", [&](Visuals& v) { v.code_bg_color = kMarker; }, {}},
-        {"open.weak_bg_fill", [&](Visuals& v) { v.widgets.open.weak_bg_fill = kMarker; }, {}},
+        {"error_fg_color", [&](Visuals& v) { v.error_fg_color = MARKER; }, {}},
+        {"warn_fg_color", [&](Visuals& v) { v.warn_fg_color = MARKER; }, {}},
+        {"hyperlink_color", [&](Visuals& v) { v.hyperlink_color = MARKER; }, {}},
+        {"code_bg_color", [&](Visuals& v) { v.code_bg_color = MARKER; }, {}},
+        {"open.weak_bg_fill", [&](Visuals& v) { v.widgets.open.weak_bg_fill = MARKER; }, {}},
     };
     for (const auto& c : cases) {
         Visuals v = dark_visuals();
         c.set(v);
-        EXPECT_EQ(slots_holding(mapped(v), kMarker), c.slots) << c.field;
+        EXPECT_EQ(slots_holding(mapped(v), MARKER), c.slots) << c.field;
     }
 }
 

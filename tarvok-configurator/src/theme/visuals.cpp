@@ -8,12 +8,12 @@
 namespace tarvok {
 namespace {
 
-constexpr Color32 kTransparent{0, 0, 0, 0};
-constexpr Color32 kWhite = Color32::gray(255);
-constexpr Color32 kBlack = Color32::gray(0);
+constexpr Color32 TRANSPARENT{0, 0, 0, 0};
+constexpr Color32 WHITE = Color32::gray(255);
+constexpr Color32 BLACK = Color32::gray(0);
 
 // The accent colour, written as text so that it can be compared with the design.
-constexpr std::string_view kAccentHex = "#E2232C";
+constexpr std::string_view ACCENT_HEX = "#E2232C";
 
 WidgetVisuals widget_look(float rounding, Stroke bg_stroke, Stroke fg_stroke, Color32 bg_fill,
                           Color32 weak_bg_fill, float expansion) {
@@ -35,8 +35,8 @@ Visuals common_base() {
     v.faint_bg_color = Color32{5, 5, 5, 0};
     v.window_rounding = Rounding::same(6.0F);
     v.menu_rounding = Rounding::same(6.0F);
-    v.window_shadow = Shadow{Vec2{10.0F, 20.0F}, 15.0F, 0.0F, kTransparent};
-    v.popup_shadow = Shadow{Vec2{6.0F, 10.0F}, 8.0F, 0.0F, kTransparent};
+    v.window_shadow = Shadow{Vec2{10.0F, 20.0F}, 15.0F, 0.0F, TRANSPARENT};
+    v.popup_shadow = Shadow{Vec2{6.0F, 10.0F}, 8.0F, 0.0F, TRANSPARENT};
     v.resize_corner_size = 12.0F;
     v.clip_rect_margin = 3.0F;
     v.error_fg_color = Color32::rgb(255, 0, 0);
@@ -62,11 +62,11 @@ Visuals default_dark_visuals() {
     v.dark_mode = true;
     v.widgets.noninteractive = widget_look(2.0F, {1.0F, Color32::gray(60)}, {1.0F, Color32::gray(140)},
                                            Color32::gray(27), Color32::gray(27), 0.0F);
-    v.widgets.inactive = widget_look(2.0F, {0.0F, kTransparent}, {1.0F, Color32::gray(180)},
+    v.widgets.inactive = widget_look(2.0F, {0.0F, TRANSPARENT}, {1.0F, Color32::gray(180)},
                                      Color32::gray(60), Color32::gray(60), 0.0F);
     v.widgets.hovered = widget_look(3.0F, {1.0F, Color32::gray(150)}, {1.5F, Color32::gray(240)},
                                     Color32::gray(70), Color32::gray(70), 1.0F);
-    v.widgets.active = widget_look(2.0F, {1.0F, kWhite}, {2.0F, kWhite}, Color32::gray(55),
+    v.widgets.active = widget_look(2.0F, {1.0F, WHITE}, {2.0F, WHITE}, Color32::gray(55),
                                    Color32::gray(55), 1.0F);
     v.widgets.open = widget_look(2.0F, {1.0F, Color32::gray(60)}, {1.0F, Color32::gray(210)},
                                  Color32::gray(27), Color32::gray(45), 0.0F);
@@ -89,13 +89,13 @@ Visuals default_light_visuals() {
     v.dark_mode = false;
     v.widgets.noninteractive = widget_look(2.0F, {1.0F, Color32::gray(190)}, {1.0F, Color32::gray(80)},
                                            Color32::gray(248), Color32::gray(248), 0.0F);
-    v.widgets.inactive = widget_look(2.0F, {0.0F, kTransparent}, {1.0F, Color32::gray(60)},
+    v.widgets.inactive = widget_look(2.0F, {0.0F, TRANSPARENT}, {1.0F, Color32::gray(60)},
                                      Color32::gray(230), Color32::gray(230), 0.0F);
-    v.widgets.hovered = widget_look(3.0F, {1.0F, Color32::gray(105)}, {1.5F, kBlack}, Color32::gray(220),
+    v.widgets.hovered = widget_look(3.0F, {1.0F, Color32::gray(105)}, {1.5F, BLACK}, Color32::gray(220),
                                     Color32::gray(220), 1.0F);
-    v.widgets.active = widget_look(2.0F, {1.0F, kBlack}, {2.0F, kBlack}, Color32::gray(165),
+    v.widgets.active = widget_look(2.0F, {1.0F, BLACK}, {2.0F, BLACK}, Color32::gray(165),
                                    Color32::gray(165), 1.0F);
-    v.widgets.open = widget_look(2.0F, {1.0F, Color32::gray(160)}, {1.0F, kBlack}, Color32::gray(220),
+    v.widgets.open = widget_look(2.0F, {1.0F, Color32::gray(160)}, {1.0F, BLACK}, Color32::gray(220),
                                  Color32::gray(220), 0.0F);
     v.selection = Selection{Color32::rgb(144, 209, 255), {1.0F, Color32::rgb(0, 83, 125)}};
     v.hyperlink_color = Color32::rgb(0, 155, 255);
@@ -112,9 +112,9 @@ Visuals default_light_visuals() {
 }
 
 Color32 accent_color() {
-    const auto parsed = parse_hex_color(kAccentHex);
+    const auto parsed = parse_hex_color(ACCENT_HEX);
     if (!parsed) {
-        fatal_fault(fmt::format("Parsing accent colour {}: {}", kAccentHex, parsed.error()));
+        fatal_fault(fmt::format("Parsing accent colour {}: {}", ACCENT_HEX, parsed.error()));
     }
     return *parsed;
 }
@@ -144,7 +144,7 @@ Visuals light_visuals() {
     v.widgets.hovered.weak_bg_fill = Color32::rgb(237, 181, 181);
     v.widgets.active.rounding = Rounding::same(3.0F);
     v.widgets.active.bg_stroke = Stroke{1.0F, Color32::gray(105)};
-    v.widgets.active.fg_stroke = Stroke{1.5F, kBlack};
+    v.widgets.active.fg_stroke = Stroke{1.5F, BLACK};
     v.widgets.active.bg_fill = Color32::gray(220);
     v.widgets.active.weak_bg_fill = Color32::rgb(242, 118, 118);
     v.widgets.active.expansion = 1.0F;

@@ -80,7 +80,7 @@ private:
 
 // Every row of the accent table but the active expansion, whose value equals
 // the base's in both styles.
-const FieldSet kAccentFields = {
+const FieldSet ACCENT_FIELDS = {
     "widgets.hovered.weak_bg_fill",
     "widgets.active.rounding",
     "widgets.active.bg_stroke",
@@ -104,8 +104,8 @@ TEST(Visuals, EachCallBuildsTheSameValue) {
 
 TEST(Visuals, OwnStylesDifferFromTheirBasesInExactlyTheAccentFields) {
     FieldDiff diff;
-    EXPECT_EQ(diff.between(default_dark_visuals(), dark_visuals()), kAccentFields);
-    EXPECT_EQ(diff.between(default_light_visuals(), light_visuals()), kAccentFields);
+    EXPECT_EQ(diff.between(default_dark_visuals(), dark_visuals()), ACCENT_FIELDS);
+    EXPECT_EQ(diff.between(default_light_visuals(), light_visuals()), ACCENT_FIELDS);
 }
 
 TEST(Visuals, FourStylesAreDistinct) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "bootloader.h"
-#include "byte_source.h"
-#include "frame.h"
-#include "link_constants.h"
-#include "link_protocol.h"
-#include "serial_port.h"
-#include "serialport_utils.h"
+#include "tarvok/link/bootloader.h"
+#include "tarvok/link/byte_source.h"
+#include "tarvok/link/frame.h"
+#include "tarvok/link/link_constants.h"
+#include "tarvok/link/link_protocol.h"
+#include "tarvok/link/serial_port.h"
+#include "tarvok/link/serialport_utils.h"
 #include "errors/context_error.h"
 #include "errors/try.h"
 #include "update/port_name.h"

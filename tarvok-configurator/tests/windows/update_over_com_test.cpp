@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "serial_port.h"
+#include "tarvok/link/serial_port.h"
 #include "shared/message_channel.h"
 #include "shared/shared_state.h"
 #include "update/run_update.h"

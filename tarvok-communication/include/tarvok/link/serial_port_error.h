@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "error_link.h"
-#include "io_error.h"
-#include "serial_port_error.h"
+#include "tarvok/link/error_link.h"
+#include "tarvok/link/io_error.h"
+#include "tarvok/link/serial_port_error.h"
 
 namespace tarvok {
 

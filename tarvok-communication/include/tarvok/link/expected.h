@@ -14,5 +14,5 @@ using std::expected;
 using std::unexpected;
 }  // namespace tarvok
 #else
-#include "expected_fallback.h"
+#include "tarvok/link/expected_fallback.h"
 #endif

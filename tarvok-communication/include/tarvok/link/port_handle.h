@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include "expected.h"
+#include "tarvok/link/expected.h"
 #include <span>
 
-#include "io_error.h"
-#include "serial_port_error.h"
+#include "tarvok/link/io_error.h"
+#include "tarvok/link/serial_port_error.h"
 
 namespace tarvok {
 

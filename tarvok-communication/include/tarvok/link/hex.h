@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "error_link.h"
-#include "expected.h"
+#include "tarvok/link/error_link.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 

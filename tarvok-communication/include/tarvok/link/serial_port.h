@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include "expected.h"
+#include "tarvok/link/expected.h"
 #include <memory>
 #include <string>
 
-#include "port_handle.h"
-#include "serial_port_error.h"
+#include "tarvok/link/port_handle.h"
+#include "tarvok/link/serial_port_error.h"
 
 namespace tarvok {
 

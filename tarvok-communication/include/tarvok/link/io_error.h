@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "error_link.h"
+#include "tarvok/link/error_link.h"
 
 namespace tarvok {
 

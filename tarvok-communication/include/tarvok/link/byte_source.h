@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "expected.h"
-#include "io_error.h"
+#include "tarvok/link/expected.h"
+#include "tarvok/link/io_error.h"
 
 namespace tarvok {
 

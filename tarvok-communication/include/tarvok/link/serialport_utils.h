@@ -1,9 +1,9 @@
 #pragma once
 
-#include "expected.h"
-#include "link_error.h"
-#include "link_protocol.h"
-#include "port_handle.h"
+#include "tarvok/link/expected.h"
+#include "tarvok/link/link_error.h"
+#include "tarvok/link/link_protocol.h"
+#include "tarvok/link/port_handle.h"
 
 namespace tarvok {
 

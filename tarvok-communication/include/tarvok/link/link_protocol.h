@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "expected.h"
-#include "io_error.h"
-#include "link_error.h"
-#include "port_handle.h"
+#include "tarvok/link/expected.h"
+#include "tarvok/link/io_error.h"
+#include "tarvok/link/link_error.h"
+#include "tarvok/link/port_handle.h"
 
 namespace tarvok {
 

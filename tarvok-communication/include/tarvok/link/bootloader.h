@@ -4,11 +4,11 @@
 #include <optional>
 #include <span>
 
-#include "byte_source.h"
-#include "expected.h"
-#include "frame.h"
-#include "frame_error.h"
-#include "io_error.h"
+#include "tarvok/link/byte_source.h"
+#include "tarvok/link/expected.h"
+#include "tarvok/link/frame.h"
+#include "tarvok/link/frame_error.h"
+#include "tarvok/link/io_error.h"
 
 namespace tarvok {
 
