@@ -57,6 +57,7 @@ SDL_Event wheel(int y) {
 
 SDL_Event window_event(Uint8 what, Uint32 window_id) {
     SDL_Event event = blank(SDL_WINDOWEVENT);
+    event.window.type = SDL_WINDOWEVENT;
     event.window.event = what;
     event.window.windowID = window_id;
     return event;
