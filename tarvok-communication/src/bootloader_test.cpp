@@ -18,6 +18,7 @@
 
 #include "error_report_test_util.h"
 #include "temp_dir.h"
+#include "update_file_text.h"
 
 namespace tarvok {
 namespace {
@@ -33,16 +34,6 @@ expected<FrameList, FrameError> read_file(const fs::path& path) {
     auto frames = read_frames(std::move(*file));
     EXPECT_FALSE(file->is_open()) << "read_frames must close the file";
     return frames;
-}
-
-std::string digits_of(const Frame& frame) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t byte : frame) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -86,8 +77,7 @@ TEST(ReadFrames, LargestFrameOf65535Bytes) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         expected[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     }
-    std::string lower = digits_of(expected);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = hex_digits(expected, HexCase::Lower);
 
     const TempDir dir;
     const auto result = read_file(dir.write("big.enc", "FFFF" + lower + "0001AA\n"));

@@ -11,6 +11,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "main/create_app.h"
+
 namespace tarvok {
 
 namespace {
@@ -228,11 +230,7 @@ GuiHarness::GuiHarness(HarnessOptions options) : state_(std::make_unique<State>(
 
     state_->ctx = std::make_unique<GuiContext>(state_->imgui, &state_->textures);
     // The text sizes the program sets at start-up.
-    state_->ctx->set_text_size(TextStyle::Small, 11.5F);
-    state_->ctx->set_text_size(TextStyle::Body, 15.0F);
-    state_->ctx->set_text_size(TextStyle::Monospace, 13.5F);
-    state_->ctx->set_text_size(TextStyle::Button, 15.0F);
-    state_->ctx->set_text_size(TextStyle::Heading, 18.0F);
+    set_text_sizes(*state_->ctx);
     state_->ctx->install_png_loader();
     state_->ctx->set_visuals(options.visuals);
     state_->rebuild_fonts_if_needed();

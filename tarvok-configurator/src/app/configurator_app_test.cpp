@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +45,6 @@ TEST(ConfiguratorApp, DefaultValue) {
     EXPECT_FALSE(app.show_all);
     EXPECT_FALSE(app.show_about);
     EXPECT_FALSE(app.show_debugging);
-    EXPECT_EQ(app.autosave_interval(), std::chrono::seconds(30));
-    EXPECT_TRUE(app.keeps_gui_memory());
     EXPECT_FALSE(app.clear_colour(light_visuals()).has_value());
 }
 

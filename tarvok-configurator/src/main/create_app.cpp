@@ -37,6 +37,12 @@ void install_image_loaders(GuiContext& ctx) {
 // mode; the program's own style of that mode replaces it.
 void apply_own_style(GuiContext& ctx) {
     ctx.set_visuals(ctx.visuals().dark_mode ? dark_visuals() : light_visuals());
+    set_text_sizes(ctx);
+}
+
+}  // namespace
+
+void set_text_sizes(GuiContext& ctx) {
     for (const TextSize& entry : TEXT_SIZES) {
         if (!ctx.has_text_style(entry.style)) {
             fatal_fault(fmt::format("Setting text sizes: no {} text style", entry.name));
@@ -44,8 +50,6 @@ void apply_own_style(GuiContext& ctx) {
         ctx.set_text_size(entry.style, entry.size);
     }
 }
-
-}  // namespace
 
 std::unique_ptr<ConfiguratorApp> make_initial_app() {
     SharedStateHandle shared(SharedState{.devices = {}, .status = "Initializing..."});

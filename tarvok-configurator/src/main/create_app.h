@@ -15,6 +15,10 @@ namespace tarvok {
 // the first device search on it.
 std::unique_ptr<ShellApp> create_app(GuiContext& ctx);
 
+// The program's text sizes (small 11.5, body 15, monospace 13.5, button 15,
+// heading 18 points), as create_app sets them.
+void set_text_sizes(GuiContext& ctx);
+
 // The application object as create_app makes it, before the search starts:
 // the default object whose shared state is replaced by one with no devices
 // and the status "Initializing..." (the default's handle is released).

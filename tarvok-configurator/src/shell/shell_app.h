@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -69,14 +68,11 @@ class ShellApp {
 public:
     virtual ~ShellApp() = default;
     virtual void run_frame(GuiContext& ctx) = 0;
-    virtual void save_hook() {}
     virtual void exit_hook() {}
-    [[nodiscard]] virtual std::chrono::seconds autosave_interval() const { return std::chrono::seconds(30); }
     // nullopt: the window shell's default clear colour.
     [[nodiscard]] virtual std::optional<std::array<float, 4>> clear_colour(const Visuals&) const {
         return std::nullopt;
     }
-    [[nodiscard]] virtual bool keeps_gui_memory() const { return true; }
     virtual void key_sequence_hook(GuiContext&, const RawInput&) {}
 
 protected:

@@ -23,19 +23,10 @@
 #include "sim_device.h"
 #include "sim_script.h"
 #include "temp_dir.h"
+#include "update_file_text.h"
+#include "worker_message_print.h"
 
 namespace tarvok {
-
-// Readable failure output for the messages.
-void PrintTo(const Note& note, std::ostream* out) { *out << "Note(\"" << note.text << "\")"; }
-void PrintTo(const Warning& warning, std::ostream* out) { *out << "Warning(\"" << warning.text << "\")"; }
-void PrintTo(const ProgressUpdate& update, std::ostream* out) {
-    if (update.progress) {
-        *out << "Progress(" << update.progress->fraction << ", \"" << update.progress->text << "\")";
-    } else {
-        *out << "Progress(none)";
-    }
-}
 
 namespace {
 
@@ -97,21 +88,9 @@ Bytes concat_bytes(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-// The update file text of `frames`: four hex digits of the length, then the data.
+// The update file text of `frames`, in small letters.
 std::string update_file_text(const std::vector<Bytes>& frames) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (const Bytes& frame : frames) {
-        const std::size_t n = frame.size();
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            text += digits[(n >> shift) & 0xF];
-        }
-        for (std::uint8_t byte : frame) {
-            text += digits[byte >> 4];
-            text += digits[byte & 0xF];
-        }
-    }
-    return text;
+    return tarvok::update_file_text(frames, HexCase::Lower);
 }
 
 // --- The fixture ------------------------------------------------------------

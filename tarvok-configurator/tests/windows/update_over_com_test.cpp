@@ -18,21 +18,12 @@
 #include "shared/shared_state.h"
 #include "update/run_update.h"
 #include "wine_link_cases.h"
+#include "worker_message_print.h"
 
 // Last: <windows.h> defines STATUS_TIMEOUT, a name of the device link, as a macro.
 #include <windows.h>
 
 namespace tarvok {
-
-void PrintTo(const Note& note, std::ostream* out) { *out << "Note(\"" << note.text << "\")"; }
-void PrintTo(const Warning& warning, std::ostream* out) { *out << "Warning(\"" << warning.text << "\")"; }
-void PrintTo(const ProgressUpdate& update, std::ostream* out) {
-    if (update.progress) {
-        *out << "Progress(" << update.progress->fraction << ", \"" << update.progress->text << "\")";
-    } else {
-        *out << "Progress(none)";
-    }
-}
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update_file_text.h"
+
 namespace tarvok::wine_link {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -45,19 +47,11 @@ inline Bytes frame_on_wire(std::size_t index) {
 
 // The update file: four hex digits of each frame's length, then its data.
 inline std::string update_file_text() {
-    static constexpr std::string_view DIGITS = "0123456789ABCDEF";
-    std::string text;
+    std::vector<Bytes> frames;
     for (std::size_t k = 0; k < FRAME_LENGTHS.size(); ++k) {
-        const Bytes data = frame_data(k);
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            text += DIGITS[(data.size() >> shift) & 0xF];
-        }
-        for (const std::uint8_t byte : data) {
-            text += DIGITS[byte >> 4];
-            text += DIGITS[byte & 0xF];
-        }
+        frames.push_back(frame_data(k));
     }
-    return text;
+    return tarvok::update_file_text(frames, tarvok::HexCase::Upper);
 }
 
 inline std::uint64_t total_wire_bytes() {
