@@ -41,13 +41,13 @@ using tarvok::TempDir;
 // An update file of `records` records of `frame_size` bytes each, in mixed
 // case digits; returns its size in bytes.
 std::size_t write_update_file(const fs::path& path, std::size_t frame_size, std::size_t records) {
-    static constexpr char kDigits[] = "0123456789abcdefABCDEF";
+    static constexpr char DIGITS[] = "0123456789abcdefABCDEF";
     std::string record;
-    const char size_text[] = {kDigits[(frame_size >> 12) & 0xF], kDigits[(frame_size >> 8) & 0xF],
-                              kDigits[(frame_size >> 4) & 0xF], kDigits[frame_size & 0xF]};
+    const char size_text[] = {DIGITS[(frame_size >> 12) & 0xF], DIGITS[(frame_size >> 8) & 0xF],
+                              DIGITS[(frame_size >> 4) & 0xF], DIGITS[frame_size & 0xF]};
     record.append(size_text, 4);
     for (std::size_t i = 0; i < 2 * frame_size; ++i) {
-        record += kDigits[(i * 7 + 3) % 22];
+        record += DIGITS[(i * 7 + 3) % 22];
     }
     std::ofstream out(path, std::ios::binary);
     for (std::size_t r = 0; r < records; ++r) {
@@ -65,7 +65,7 @@ double thread_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+constexpr std::array<std::uint8_t, 256> HEX_VALUES = [] {
     std::array<std::uint8_t, 256> values{};
     values.fill(0xFF);
     for (int c = 0; c < 10; ++c) values[static_cast<std::size_t>('0' + c)] = static_cast<std::uint8_t>(c);
@@ -113,7 +113,7 @@ long reference_read(const fs::path& path, ReferenceBuffers& buffers) {
     while (pos + 4 <= size) {
         std::size_t n = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            const std::uint8_t value = kHexValues[text[pos + i]];
+            const std::uint8_t value = HEX_VALUES[text[pos + i]];
             seen |= value;
             n = n * 16 + (value & 0x0F);
         }
@@ -122,8 +122,8 @@ long reference_read(const fs::path& path, ReferenceBuffers& buffers) {
             return -1;
         }
         for (std::size_t i = 0; i < n; ++i) {
-            const std::uint8_t high = kHexValues[text[pos + 2 * i]];
-            const std::uint8_t low = kHexValues[text[pos + 2 * i + 1]];
+            const std::uint8_t high = HEX_VALUES[text[pos + 2 * i]];
+            const std::uint8_t low = HEX_VALUES[text[pos + 2 * i + 1]];
             seen |= static_cast<std::uint8_t>(high | low);
             out[written + i] = static_cast<std::uint8_t>((high << 4) | (low & 0x0F));
         }
@@ -193,10 +193,10 @@ void read_frames_loop(benchmark::State& state, bool trim) {
 void BM_ReadFrames(benchmark::State& state) { read_frames_loop(state, true); }
 
 void BM_ReadFramesWarmHeap(benchmark::State& state) {
-    constexpr int kDefaultTrimThreshold = 128 * 1024;
+    constexpr int DEFAULT_TRIM_THRESHOLD = 128 * 1024;
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     read_frames_loop(state, false);
-    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    mallopt(M_TRIM_THRESHOLD, DEFAULT_TRIM_THRESHOLD);
     malloc_trim(0);
 }
 

@@ -107,9 +107,9 @@ TEST_P(ReadBadFile, FailsWithTheFirstErrorAndItsCauses) {
     EXPECT_EQ(error_report("Reading update file", result.error()), GetParam().report);
 }
 
-const std::string kSizeHex =
+const std::string SIZE_HEX =
     "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame size\n    1: ";
-const std::string kDataHex =
+const std::string DATA_HEX =
     "Error: Reading update file\n\nCaused by:\n    0: Failed to parse hex for frame data\n    1: ";
 std::string incomplete(int n) {
     return "Error: Reading update file\n\nCaused by:\n    Expected to read " + std::to_string(n) +
@@ -120,35 +120,35 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReadBadFile,
     testing::Values(
         BadFile{"LineFeedBetweenRecords", "0001AB\n0001CD", FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character '\\n' at position 0"},
+                SIZE_HEX + "Invalid character '\\n' at position 0"},
         BadFile{"FourTrailingLineFeeds", "0001AB\n\n\n\n", FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character '\\n' at position 0"},
+                SIZE_HEX + "Invalid character '\\n' at position 0"},
         BadFile{"LetterInSize", "00g1", FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character 'g' at position 2"},
+                SIZE_HEX + "Invalid character 'g' at position 2"},
         BadFile{"PrefixInSize", "0x12", FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character 'x' at position 1"},
+                SIZE_HEX + "Invalid character 'x' at position 1"},
         BadFile{"ByteOrderMark",
                 "\xEF\xBB\xBF"
                 "0001AB",
                 FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character '\xC3\xAF' at position 0"},
+                SIZE_HEX + "Invalid character '\xC3\xAF' at position 0"},
         BadFile{"EscapeInSize",
                 "00\x1b"
                 "0",
                 FrameError::Kind::FrameSizeInvalidHex,
-                kSizeHex + "Invalid character '\\u{1b}' at position 2"},
+                SIZE_HEX + "Invalid character '\\u{1b}' at position 2"},
         BadFile{"DataCutShort", "0002AB", FrameError::Kind::FrameDataIncomplete, incomplete(2)},
         BadFile{"DataCutShortAndMalformed", "0003zz", FrameError::Kind::FrameDataIncomplete, incomplete(3)},
         BadFile{"SizeCountsBytesNotCharacters", "0010" + std::string(30, '0'),
                 FrameError::Kind::FrameDataIncomplete, incomplete(16)},
         BadFile{"SecondRecordCutShort", "0001AB0001", FrameError::Kind::FrameDataIncomplete, incomplete(1)},
         BadFile{"BothOfAPairBad", "0002ABZZ", FrameError::Kind::FrameDataInvalidHex,
-                kDataHex + "Invalid character 'Z' at position 2"},
+                DATA_HEX + "Invalid character 'Z' at position 2"},
         // The position counts within the record's data, not within the file.
         BadFile{"PositionWithinData", "0001AB0003ABC\"EF", FrameError::Kind::FrameDataInvalidHex,
-                kDataHex + "Invalid character '\"' at position 3"},
+                DATA_HEX + "Invalid character '\"' at position 3"},
         BadFile{"QuoteInData", "0001'0", FrameError::Kind::FrameDataInvalidHex,
-                kDataHex + "Invalid character '\\'' at position 0"}),
+                DATA_HEX + "Invalid character '\\'' at position 0"}),
     [](const testing::TestParamInfo<BadFile>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ReadFrames, DirectoryFailsOnTheFirstReadOfTheSize) {

@@ -36,14 +36,14 @@ using Messages = std::vector<WorkerMessage>;
 
 // --- Expected texts -------------------------------------------------------
 
-const WorkerMessage kValid = Note{"Update seems valid."};
-const WorkerMessage kNoActivity =
+const WorkerMessage VALID = Note{"Update seems valid."};
+const WorkerMessage NO_ACTIVITY =
     Warning{"Didn't see any activity! Attempting update anyway (assuming bootloader is already waiting)..."};
-const WorkerMessage kBootloader = Note{"TARvok Bootloader is active. Announcing and starting update..."};
-const WorkerMessage kApp = Note{"TARvok App is likely running. Entering bootloader..."};
-const WorkerMessage kTransferring = Note{"Transferring..."};
-const WorkerMessage kBarRemoved = ProgressUpdate{std::nullopt};
-const WorkerMessage kSuccess = Note{"Updated successfully!"};
+const WorkerMessage BOOTLOADER = Note{"TARvok Bootloader is active. Announcing and starting update..."};
+const WorkerMessage APP = Note{"TARvok App is likely running. Entering bootloader..."};
+const WorkerMessage TRANSFERRING = Note{"Transferring..."};
+const WorkerMessage BAR_REMOVED = ProgressUpdate{std::nullopt};
+const WorkerMessage SUCCESS = Note{"Updated successfully!"};
 
 WorkerMessage opened(const std::string& port) {
     return Note{"Opened \"" + port + "\". Checking device state..."};
@@ -64,8 +64,8 @@ Messages concat(std::initializer_list<Messages> parts) {
 
 // --- Expected wire bytes ----------------------------------------------------
 
-const Bytes kAnnounce = sim_bytes("TVOK\xff");
-const Bytes kEnterBootloader = sim_bytes("TVOK\x07");
+const Bytes ANNOUNCE = sim_bytes("TVOK\xff");
+const Bytes ENTER_BOOTLOADER = sim_bytes("TVOK\x07");
 
 // A frame of `length` bytes: the two length bytes, then the data.
 Bytes frame_data(std::size_t length, std::uint8_t seed) {
@@ -159,116 +159,116 @@ std::vector<DeviceCase> device_cases() {
     cases.push_back({"BootloaderWaitingFramesOf8And18Bytes", two,
                      SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                         return concat({{VALID, opened(port), BOOTLOADER, TRANSFERRING},
                                         {progress(0, 30), progress(10, 30)},
-                                        {kBarRemoved, kSuccess}});
+                                        {BAR_REMOVED, SUCCESS}});
                      },
                      "Updated!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames)});
                      }});
     cases.push_back({"FramesOf0And8And18Bytes",
                      {0, 8, 18},
                      SimScript::bootloader({SimReply::ok(), SimReply::ok(), SimReply::ok()}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                         return concat({{VALID, opened(port), BOOTLOADER, TRANSFERRING},
                                         {progress(0, 32), progress(2, 32), progress(12, 32)},
-                                        {kBarRemoved, kSuccess}});
+                                        {BAR_REMOVED, SUCCESS}});
                      },
                      "Updated!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames)});
                      }});
     cases.push_back({"AnEmptyFrameAlone",
                      {0},
                      SimScript::bootloader({SimReply::ok()}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,         opened(port), kBootloader, kTransferring,
-                                         progress(0, 2), kBarRemoved,  kSuccess};
+                         return Messages{VALID,         opened(port), BOOTLOADER, TRANSFERRING,
+                                         progress(0, 2), BAR_REMOVED,  SUCCESS};
                      },
                      "Updated!",
                      [](const auto&) {
-                         return concat_bytes({kAnnounce, Bytes{0, 0}});
+                         return concat_bytes({ANNOUNCE, Bytes{0, 0}});
                      }});
     cases.push_back({"EmptyUpdateFile",
                      {},
                      SimScript::bootloader({}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,        opened(port), kBootloader,
-                                         kTransferring, kBarRemoved,  kSuccess};
+                         return Messages{VALID,        opened(port), BOOTLOADER,
+                                         TRANSFERRING, BAR_REMOVED,  SUCCESS};
                      },
                      "Updated!",
-                     [](const auto&) { return kAnnounce; }});
+                     [](const auto&) { return ANNOUNCE; }});
     cases.push_back(
         {"ApplicationThatSwitchesToItsBootloader", two,
          SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)),
          [](const std::string& port, std::uint64_t) {
-             return concat({{kValid, opened(port), kApp, kBootloader, kTransferring},
+             return concat({{VALID, opened(port), APP, BOOTLOADER, TRANSFERRING},
                             {progress(0, 30), progress(10, 30)},
-                            {kBarRemoved, kSuccess}});
+                            {BAR_REMOVED, SUCCESS}});
          },
          "Updated!",
          [](const auto& frames) {
-             return concat_bytes({kEnterBootloader, kAnnounce, all_frames(frames)});
+             return concat_bytes({ENTER_BOOTLOADER, ANNOUNCE, all_frames(frames)});
          }});
     cases.push_back({"NoActivityFramesGoOutAtOnceWithoutCommand", two,
                      SimScript().answer_frames({SimReply::ok(), SimReply::ok()}),
                      [](const std::string& port, std::uint64_t) {
-                         return concat({{kValid, opened(port), kNoActivity, kTransferring},
+                         return concat({{VALID, opened(port), NO_ACTIVITY, TRANSFERRING},
                                         {progress(0, 30), progress(10, 30)},
-                                        {kBarRemoved, kSuccess}});
+                                        {BAR_REMOVED, SUCCESS}});
                      },
                      "Updated!", [](const auto& frames) { return all_frames(frames); }});
     cases.push_back({"CrcError", two, SimScript::bootloader({SimReply::crc_error()}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,          opened(port),
-                                         kBootloader,     kTransferring,
+                         return Messages{VALID,          opened(port),
+                                         BOOTLOADER,     TRANSFERRING,
                                          progress(0, 30), failure("Target device responded with CRC Error!")};
                      },
                      "Update failed!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames, 1)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames, 1)});
                      }});
     cases.push_back({"UnknownCode05OnTheSecondFrame", two,
                      SimScript::bootloader({SimReply::ok(), SimReply::code_of(0x05)}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,
+                         return Messages{VALID,
                                          opened(port),
-                                         kBootloader,
-                                         kTransferring,
+                                         BOOTLOADER,
+                                         TRANSFERRING,
                                          progress(0, 30),
                                          progress(10, 30),
                                          failure("Target device responded with unknown code (0x05)")};
                      },
                      "Update failed!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames)});
                      }});
     cases.push_back({"UnknownCodeAB", two, SimScript::bootloader({SimReply::code_of(0xAB)}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
-                             kValid,          opened(port),
-                             kBootloader,     kTransferring,
+                             VALID,          opened(port),
+                             BOOTLOADER,     TRANSFERRING,
                              progress(0, 30), failure("Target device responded with unknown code (0xab)")};
                      },
                      "Update failed!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames, 1)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames, 1)});
                      }});
     cases.push_back({"AByteSentAfterTheAnnounce", two, SimScript::bootloader_with_extra_byte(0x11),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
-                             kValid, opened(port), kBootloader, kTransferring,
+                             VALID, opened(port), BOOTLOADER, TRANSFERRING,
                              failure("Received bytes before writing frame 0. Firmware may be running!")};
                      },
-                     "Update failed!", [](const auto&) { return kAnnounce; }});
+                     "Update failed!", [](const auto&) { return ANNOUNCE; }});
     cases.push_back({"AReplyAlreadyWaitingRightAfterAFrame", two,
                      SimScript::bootloader({SimReply::ok(), SimReply::early_code()}, std::nullopt),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,
+                         return Messages{VALID,
                                          opened(port),
-                                         kBootloader,
-                                         kTransferring,
+                                         BOOTLOADER,
+                                         TRANSFERRING,
                                          progress(0, 30),
                                          progress(10, 30),
                                          failure("More bytes are ready than expected after writing frame 1. "
@@ -276,7 +276,7 @@ std::vector<DeviceCase> device_cases() {
                      },
                      "Update failed!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames)});
                      }});
     // Bytes after the status byte are still waiting when the announce goes
     // out: they are dropped first, and the transfer goes ahead.
@@ -286,19 +286,19 @@ std::vector<DeviceCase> device_cases() {
                          .expect_command(0xFF)
                          .answer_frames({SimReply::ok(), SimReply::ok()}),
                      [](const std::string& port, std::uint64_t) {
-                         return concat({{kValid, opened(port), kBootloader, kTransferring},
+                         return concat({{VALID, opened(port), BOOTLOADER, TRANSFERRING},
                                         {progress(0, 30), progress(10, 30)},
-                                        {kBarRemoved, kSuccess}});
+                                        {BAR_REMOVED, SUCCESS}});
                      },
                      "Updated!",
                      [](const auto& frames) {
-                         return concat_bytes({kAnnounce, all_frames(frames)});
+                         return concat_bytes({ANNOUNCE, all_frames(frames)});
                      }});
     // The line is gone before the first frame: its write fails, and the
     // frame's progress message, sent before the write, is in the log.
     cases.push_back({"LineGoneBeforeTheFirstFrameIsWritten", two, SimScript().hang_up(),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid, opened(port), kNoActivity, kTransferring, progress(0, 30),
+                         return Messages{VALID, opened(port), NO_ACTIVITY, TRANSFERRING, progress(0, 30),
                                          failure("Writing frame size\n\nCaused by:\n"
                                                  "    Input/output error (os error 5)")};
                      },
@@ -306,27 +306,27 @@ std::vector<DeviceCase> device_cases() {
     cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
-                             kValid, opened(port),
+                             VALID, opened(port),
                              failure("Reading status byte, after header was received\n\nCaused by:\n"
                                      "    Took too long!")};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }});
     cases.push_back({"ApplicationThatNeverSwitches", two, SimScript::app_never_switching(0x01),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{kValid,
+                         return Messages{VALID,
                                          opened(port),
-                                         kApp,
-                                         kApp,
-                                         kApp,
-                                         kApp,
-                                         kApp,
+                                         APP,
+                                         APP,
+                                         APP,
+                                         APP,
+                                         APP,
                                          failure("TARvok App is still running after 5 requests to enter "
                                                  "bootloader. Giving up.")};
                      },
                      "Update failed!",
                      [](const auto&) {
-                         return concat_bytes({kEnterBootloader, kEnterBootloader, kEnterBootloader,
-                                              kEnterBootloader, kEnterBootloader});
+                         return concat_bytes({ENTER_BOOTLOADER, ENTER_BOOTLOADER, ENTER_BOOTLOADER,
+                                              ENTER_BOOTLOADER, ENTER_BOOTLOADER});
                      }});
     return cases;
 }
@@ -365,13 +365,13 @@ TEST_F(RunUpdate, NoReplyWithinThePortTimeOut) {
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(SimScript::bootloader({SimReply::none()}, std::nullopt).pause(10s));
     const auto started = std::chrono::steady_clock::now();
-    const RunResult result = run(device.slave_path(), file, &device, kAnnounce.size() + 10);
+    const RunResult result = run(device.slave_path(), file, &device, ANNOUNCE.size() + 10);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
     EXPECT_EQ(result.messages,
-              (Messages{kValid, opened(device.slave_path()), kBootloader, kTransferring, progress(0, 10),
+              (Messages{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING, progress(0, 10),
                         failure("Waiting for response from target\n\nCaused by:\n    Operation timed out")}));
     EXPECT_EQ(result.status, "Update failed!");
-    EXPECT_EQ(result.received, concat_bytes({kAnnounce, on_wire(frames[0])}));
+    EXPECT_EQ(result.received, concat_bytes({ANNOUNCE, on_wire(frames[0])}));
 }
 
 // The device goes away in the middle of the transfer: it takes frame 0,
@@ -380,11 +380,11 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
     const std::vector<Bytes> frames{frame_data(8, 1), frame_data(8, 2)};
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(
-        SimScript::bootloader({SimReply::ok()}, std::nullopt).hang_up_after(kAnnounce.size() + 10 + 3));
+        SimScript::bootloader({SimReply::ok()}, std::nullopt).hang_up_after(ANNOUNCE.size() + 10 + 3));
     const RunResult result = run(device.slave_path(), file);
     ASSERT_EQ(result.messages.size(), 7U);
     EXPECT_EQ(Messages(result.messages.begin(), result.messages.begin() + 6),
-              (Messages{kValid, opened(device.slave_path()), kBootloader, kTransferring, progress(0, 20),
+              (Messages{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING, progress(0, 20),
                         progress(10, 20)}));
     const auto* report = std::get_if<Warning>(&result.messages.back());
     ASSERT_NE(report, nullptr);
@@ -399,7 +399,7 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
         << report->text;
     EXPECT_EQ(result.status, "Update failed!");
     const Bytes received = device.received();
-    EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({kAnnounce, on_wire(frames[0])}));
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({ANNOUNCE, on_wire(frames[0])}));
 }
 
 // The final status is set before the report is sent: holding the read lock
@@ -469,7 +469,7 @@ TEST_F(RunUpdate, PortThatDoesNotExist) {
     const std::string quoted = "\"" + (dir_.path() / "ttyUSB9").string() + "\"";
     EXPECT_EQ(
         result.messages,
-        (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
+        (Messages{VALID, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
     EXPECT_EQ(result.status, "Update failed!");
 }
 
@@ -480,7 +480,7 @@ TEST_F(RunUpdate, PortNameWithInvalidUtf8IsQuotedWithByteEscapes) {
     const std::string quoted = "\"" + dir_.path().string() + "/tty\\xFF\\\"\"";
     EXPECT_EQ(
         result.messages,
-        (Messages{kValid, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
+        (Messages{VALID, failure("Opening " + quoted + "\n\nCaused by:\n    No such file or directory")}));
 }
 
 struct FileCase {
@@ -574,9 +574,9 @@ TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
         messages.push_back(std::move(*message));
     }
     EXPECT_EQ(channel.receiver.try_receive(), std::nullopt);  // disconnected, still installed
-    EXPECT_EQ(messages, concat({{kValid, opened(device.slave_path()), kBootloader, kTransferring},
+    EXPECT_EQ(messages, concat({{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING},
                                 {progress(0, 30), progress(10, 30)},
-                                {kBarRemoved, kSuccess}}));
+                                {BAR_REMOVED, SUCCESS}}));
 }
 
 }  // namespace

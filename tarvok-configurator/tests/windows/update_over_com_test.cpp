@@ -30,12 +30,12 @@ namespace {
 using namespace std::chrono_literals;
 using Messages = std::vector<WorkerMessage>;
 
-const WorkerMessage kValid = Note{"Update seems valid."};
-const WorkerMessage kApp = Note{"TARvok App is likely running. Entering bootloader..."};
-const WorkerMessage kBootloader = Note{"TARvok Bootloader is active. Announcing and starting update..."};
-const WorkerMessage kTransferring = Note{"Transferring..."};
-const WorkerMessage kBarRemoved = ProgressUpdate{std::nullopt};
-const WorkerMessage kSuccess = Note{"Updated successfully!"};
+const WorkerMessage VALID = Note{"Update seems valid."};
+const WorkerMessage APP = Note{"TARvok App is likely running. Entering bootloader..."};
+const WorkerMessage BOOTLOADER = Note{"TARvok Bootloader is active. Announcing and starting update..."};
+const WorkerMessage TRANSFERRING = Note{"Transferring..."};
+const WorkerMessage BAR_REMOVED = ProgressUpdate{std::nullopt};
+const WorkerMessage SUCCESS = Note{"Updated successfully!"};
 
 WorkerMessage opened(std::string_view port) {
     return Note{"Opened \"" + std::string(port) + "\". Checking device state..."};
@@ -91,12 +91,12 @@ protected:
 
 TEST_F(UpdateOverCom, RunningApplicationIsSwitchedAndTakesEveryFrame) {
     const RunResult result = run(wine_link::SWITCHING_APP_PORT);
-    Messages expected{kValid, opened(wine_link::SWITCHING_APP_PORT), kApp, kBootloader, kTransferring};
+    Messages expected{VALID, opened(wine_link::SWITCHING_APP_PORT), APP, BOOTLOADER, TRANSFERRING};
     for (std::size_t k = 0; k < wine_link::FRAME_LENGTHS.size(); ++k) {
         expected.push_back(progress_before(k));
     }
-    expected.push_back(kBarRemoved);
-    expected.push_back(kSuccess);
+    expected.push_back(BAR_REMOVED);
+    expected.push_back(SUCCESS);
     EXPECT_EQ(result.messages, expected);
     EXPECT_EQ(result.status, "Updated!");
 }
@@ -106,7 +106,7 @@ TEST_F(UpdateOverCom, RunningApplicationIsSwitchedAndTakesEveryFrame) {
 TEST_F(UpdateOverCom, SilentBootloaderRunsIntoThePortTimeOut) {
     const RunResult result = run(wine_link::SILENT_BOOTLOADER_PORT);
     EXPECT_EQ(result.messages,
-              (Messages{kValid, opened(wine_link::SILENT_BOOTLOADER_PORT), kBootloader, kTransferring,
+              (Messages{VALID, opened(wine_link::SILENT_BOOTLOADER_PORT), BOOTLOADER, TRANSFERRING,
                         progress_before(0), progress_before(1),
                         Warning{"Error: Waiting for response from target\n\nCaused by:\n    Operation timed out"}}));
     EXPECT_EQ(result.status, "Update failed!");
@@ -127,7 +127,7 @@ TEST_F(UpdateOverCom, PortThatDoesNotExist) {
 
     const RunResult result = run("COM42");
     ASSERT_EQ(result.messages.size(), 2U);
-    EXPECT_EQ(result.messages[0], kValid);
+    EXPECT_EQ(result.messages[0], VALID);
     EXPECT_EQ(result.messages[1],
               WorkerMessage(Warning{"Error: Opening \"COM42\"\n\nCaused by:\n    " + port.error().description()}));
     EXPECT_EQ(result.status, "Update failed!");
