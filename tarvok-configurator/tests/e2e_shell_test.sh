@@ -51,8 +51,10 @@ size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "
 [ "$size" = "420x480" ] || fail "inner size is $size, not 420x480"
 
 # The events of mapping and focusing the window earn a few frames; then it
-# must stay still.
+# must stay still. The focus is waited for first: on a busy machine the window
+# manager may hand it over seconds after the window appears.
 wait_until 60 report_reaches "$report" frames 1 || fail "no frame drawn"
+focus_window "$id"
 wait_until 60 frames_settled "$report" || fail "the idle window kept drawing: $(cat "$report")"
 before=$(report_value "$report" frames)
 holds_for 2 report_holds "$report" frames "$before" || true
