@@ -1,5 +1,5 @@
 # Waits of the end-to-end scripts, sourced by e2e_xvfb.sh and by
-# scripts/test-windows.sh. A script waits for the thing itself (the window is
+# windows/wine_session.sh. A script waits for the thing itself (the window is
 # mapped, a report holds a key, the process has ended), with a deadline that
 # is generous for a loaded two-core machine, and never sleeps a fixed time
 # before it asserts.

@@ -1,7 +1,7 @@
 // The Windows serial port and the update worker under wine, against the
 // simulated devices that wine_sim_device plays on the Linux side: wine maps
-// COM7 and COM8 to its pseudo-terminals (scripts/test-windows.sh sets that
-// up). The device side checks every byte it received; this side checks what
+// COM7 and COM8 to its pseudo-terminals (the CTest fixtures "wine_session"
+// and "wine_devices" set that up). The device side checks every byte it received; this side checks what
 // the worker reported.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// A small console tool for scripts/test-windows.sh, run under wine beside
+// A small console tool for the Windows tests' scripts, run under wine beside
 // the program:
 //
 //   wine_probe preference               prints the desktop preference the
