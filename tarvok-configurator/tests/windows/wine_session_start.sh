@@ -8,6 +8,8 @@
 #   wine_session_start.sh <COM port>...
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_session.sh"
+# fail, window_manager_runs
+source "$here/../e2e_xvfb.sh"
 
 # What an interrupted run left behind goes first.
 wine_session_end
@@ -17,19 +19,18 @@ mkdir -p "$session/ports"
 # Xvfb takes a free display number and writes it once it accepts clients.
 session_daemon "$session/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
     3>"$session/display"
-wait_until 60 test -s "$session/display" || { cat "$session/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+wait_until 60 test -s "$session/display" || fail "Xvfb did not start: $(cat "$session/xvfb.log")"
 wine_session_enter
 session_daemon "$session/openbox.log" openbox --sm-disable
-window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 60 window_manager_runs || { cat "$session/openbox.log"; echo "openbox did not start"; exit 1; }
+wait_until 60 window_manager_runs || fail "openbox did not start: $(cat "$session/openbox.log")"
 
 wine_log=$session/wine.log
-wineboot -i >>"$wine_log" 2>&1 || { cat "$wine_log"; echo "wineboot could not make the prefix"; exit 1; }
+wineboot -i >>"$wine_log" 2>&1 || fail "wineboot could not make the prefix: $(cat "$wine_log")"
 for port in "$@"; do
     wine reg add 'HKLM\Software\Wine\Ports' /v "$port" /t REG_SZ /d "$session/ports/$port" /f >>"$wine_log" 2>&1
 done
 # The port mappings take effect when the wine server starts again.
-wineserver -k
+wineserver -k 2>/dev/null || true
 wineserver -w
 wineserver -p >>"$wine_log" 2>&1
 # Wine's services start now, writing into the session's log.
@@ -37,7 +38,6 @@ wine cmd /c exit >>"$wine_log" 2>&1
 
 for port in "$@"; do
     link=$WINEPREFIX/dosdevices/${port,,}
-    [ "$(readlink "$link")" = "$session/ports/$port" ] ||
-        { echo "wine did not map $port: $link -> $(readlink "$link")"; exit 1; }
+    [ "$(readlink "$link")" = "$session/ports/$port" ] || fail "wine did not map $port: $link -> $(readlink "$link")"
 done
 echo "wine session on display $DISPLAY; ports: $*"
