@@ -119,6 +119,19 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 // --- The device link over a pseudo-terminal -------------------------------
 
+// Waits for a header that does not come: the wait fails with "Took too
+// long!", after at least `at_least` and before `below` have passed.
+void expect_header_wait_fails_within(PortHandle& port, Clock::duration at_least, Clock::duration below) {
+    const Clock::time_point start = Clock::now();
+    const auto header = wait_for_header(port);
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
+    EXPECT_EQ(header.error().message(), "Took too long!");
+    EXPECT_GE(elapsed, at_least);
+    EXPECT_LT(elapsed, below);
+}
+
 struct HeaderCase {
     const char* name;
     Bytes sent;
@@ -135,16 +148,11 @@ TEST_P(LinkOverPtyHeader, FindsOnlyACompleteHeader) {
     ASSERT_LINK_READY(link);
     ASSERT_TRUE(link.wait_waiting(static_cast<std::uint32_t>(c.sent.size())));  // all in one poll
 
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
     if (!c.status) {
-        ASSERT_FALSE(header);
-        EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-        EXPECT_GE(elapsed, HEADER_TIMEOUT);
-        EXPECT_LT(elapsed, 2s);
+        expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
         return;
     }
+    const auto header = wait_for_header(link.port());
     ASSERT_TRUE(header) << header.error().message();
     const auto status = read_status_byte(link.port());
     ASSERT_TRUE(status) << status.error().message();
@@ -165,14 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkOverPty, SilenceEndsTheHeaderWaitByItsDeadline) {
     PtyLink link(SimScript::silence());
     ASSERT_LINK_READY(link);
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-    EXPECT_EQ(header.error().message(), "Took too long!");
-    EXPECT_GE(elapsed, HEADER_TIMEOUT);
-    EXPECT_LT(elapsed, 2s);
+    expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
 }
 
 // Bytes that never form a header keep coming faster than the poll
@@ -183,13 +184,7 @@ TEST(LinkOverPty, EndlessNoiseEndsTheHeaderWaitByItsDeadline) {
     PtyLink link(SimScript().repeat_forever(SimScript().send(Bytes(1024, 'x')).pause(5ms)));
     ASSERT_LINK_READY(link);
     ASSERT_TRUE(link.wait_waiting(1));
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-    EXPECT_GE(elapsed, HEADER_TIMEOUT);
-    EXPECT_LT(elapsed, 2s);
+    expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
 }
 
 TEST(LinkOverPty, HeaderWithoutStatusByteTakesTooLongAfterHalfASecond) {
@@ -249,15 +244,9 @@ TEST(LinkOverPty, DiscardInputDropsWhatIsWaiting) {
 TEST(LinkOverPty, HangUpDuringHeaderEndsTheWaitByItsDeadline) {
     PtyLink link(SimScript().send(sim_bytes("TV")).pause(50ms).hang_up());
     ASSERT_LINK_READY(link);
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
     // The 300 ms from the start of the wait: not earlier, and with room for
     // a loaded machine, well short of a second deadline's worth.
-    EXPECT_GE(elapsed, 300ms);
-    EXPECT_LT(elapsed, 550ms);
+    expect_header_wait_fails_within(link.port(), 300ms, 550ms);
 }
 
 // --- The simulated device -------------------------------------------------
