@@ -17,6 +17,7 @@
 #include "tarvok/link/serialport_utils.h"
 #include "sim_device.h"
 #include "watchdog.h"
+#include "wire_bytes.h"
 
 namespace tarvok {
 namespace {
@@ -97,25 +98,6 @@ private:
 };
 
 #define ASSERT_LINK_READY(link) ASSERT_TRUE((link).ready()) << (link).open_failure()
-
-Bytes frame_bytes(const Bytes& data) {
-    Bytes bytes;
-    bytes.reserve(2 + data.size());
-    bytes.push_back(static_cast<std::uint8_t>(data.size() >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(data.size() & 0xFF));
-    for (const std::uint8_t byte : data) {
-        bytes.push_back(byte);
-    }
-    return bytes;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 // --- The device link over a pseudo-terminal -------------------------------
 
@@ -218,7 +200,7 @@ TEST(LinkOverPty, CommandIsExactlyFiveBytesOnTheWire) {
         ASSERT_TRUE(sent) << sent.error().message();
         ASSERT_TRUE(link.device().wait_until_finished());
         std::this_thread::sleep_for(50ms);  // anything beyond the five bytes would show up now
-        EXPECT_EQ(link.device().received(), concat({sim_bytes("TVOK"), {command}}));
+        EXPECT_EQ(link.device().received(), concat_bytes({sim_bytes("TVOK"), {command}}));
     }
 }
 
@@ -296,10 +278,10 @@ TEST(SimDeviceOverPty, AppSwitchesToBootloaderAndAnswersFrames) {
     ASSERT_TRUE(link.device().wait_until_finished());
     EXPECT_EQ(link.device().failure(), "");
     EXPECT_EQ(link.device().received(),
-              concat({sim_bytes("TVOK\x07"), sim_bytes("TVOK\xFF"), frame_bytes(frames[0]),
-                      frame_bytes(frames[1]), frame_bytes(frames[2])}));
+              concat_bytes({sim_bytes("TVOK\x07"), sim_bytes("TVOK\xFF"), frame_on_wire(frames[0]),
+                            frame_on_wire(frames[1]), frame_on_wire(frames[2])}));
     EXPECT_EQ(link.device().sent(),
-              concat({sim_bytes("TVOK\x01"), sim_bytes("TVOK\xFF"), {0x11, 0x22, 0xAB}}));
+              concat_bytes({sim_bytes("TVOK\x01"), sim_bytes("TVOK\xFF"), {0x11, 0x22, 0xAB}}));
 
     const std::vector<SimFrameRecord> records = link.device().frames();
     ASSERT_EQ(records.size(), 3u);
@@ -323,7 +305,7 @@ TEST(SimDeviceOverPty, AppThatNeverSwitchesAnnouncesItselfAgain) {
     }
     ASSERT_TRUE(link.device().wait_for_received(15));
     EXPECT_EQ(link.device().received(),
-              concat({sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07")}));
+              concat_bytes({sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07")}));
     EXPECT_FALSE(link.device().finished());
 }
 
@@ -362,7 +344,7 @@ TEST(SimDeviceOverPty, EarlyReplyWaitsRightAfterTheFrame) {
     EXPECT_EQ(bytes_waiting_or_zero(link.port()), 1u);
     ASSERT_TRUE(link.device().wait_until_finished());
     EXPECT_EQ(link.device().failure(), "");
-    EXPECT_EQ(link.device().received(), concat({frame_bytes({1, 2, 3}), frame_bytes({4, 5})}));
+    EXPECT_EQ(link.device().received(), concat_bytes({frame_on_wire({1, 2, 3}), frame_on_wire({4, 5})}));
 }
 
 // An early reply is timed by the normal reply to the frame before it: a
@@ -419,7 +401,7 @@ TEST(SimDeviceOverPty, HangUpAfterSomeBytes) {
     ASSERT_FALSE(read);
     EXPECT_TRUE(read.error().is_eof()) << read.error().debug_text();
     EXPECT_FALSE(link.port().write_fully(Bytes{1}));
-    EXPECT_EQ(link.device().received(), concat({frame_bytes({9}), frame_bytes({1, 2, 3})}));
+    EXPECT_EQ(link.device().received(), concat_bytes({frame_on_wire({9}), frame_on_wire({1, 2, 3})}));
 }
 
 TEST(SimDeviceOverPty, SilentReplyLetsTheHostTimeOut) {
