@@ -18,6 +18,29 @@ constexpr std::size_t SIZE_DIGITS = 4;
 // per record, and the buffer stays in the processor's cache.
 constexpr std::size_t READ_AHEAD = 64 * 1024;
 
+// Reads from `source` into `into` until at least `minimum` bytes (at most
+// into.size()) have arrived, and returns how many did. A read interrupted by
+// a signal is repeated; a read that delivers nothing first fails with
+// IoError::unexpected_eof(); any other failure is returned as it is. A
+// minimum of 0 succeeds without reading.
+expected<std::size_t, IoError> read_at_least(ByteSource& source, std::span<std::uint8_t> into, std::size_t minimum) {
+    std::size_t filled = 0;
+    while (filled < minimum) {
+        auto read = source.read_some(into.subspan(filled));
+        if (!read) {
+            if (read.error().is_interrupted()) {
+                continue;
+            }
+            return unexpected(std::move(read).error());
+        }
+        if (*read == 0) {
+            return unexpected(IoError::unexpected_eof());
+        }
+        filled += *read;
+    }
+    return filled;
+}
+
 // Closes the source when the reading ends, however it ends.
 class CloseOnExit {
 public:
@@ -98,19 +121,11 @@ private:
         }
         begin_ = 0;
         end_ = waiting;
-        while (end_ < count) {
-            auto read = source_.read_some(std::span(buffer_.get() + end_, capacity_ - end_));
-            if (!read) {
-                if (read.error().is_interrupted()) {
-                    continue;
-                }
-                return unexpected(std::move(read).error());
-            }
-            if (*read == 0) {
-                return unexpected(IoError::unexpected_eof());
-            }
-            end_ += *read;
+        auto read = read_at_least(source_, std::span(buffer_.get() + waiting, capacity_ - waiting), count - waiting);
+        if (!read) {
+            return unexpected(std::move(read).error());
         }
+        end_ += *read;
         return {};
     }
 
@@ -171,19 +186,8 @@ void reserve_for_file(FrameList& frames, std::optional<std::uint64_t> file_size,
 }  // namespace
 
 expected<void, IoError> read_exact(ByteSource& source, std::span<std::uint8_t> buffer) {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        auto read = source.read_some(buffer.subspan(filled));
-        if (!read) {
-            if (read.error().is_interrupted()) {
-                continue;
-            }
-            return unexpected(std::move(read).error());
-        }
-        if (*read == 0) {
-            return unexpected(IoError::unexpected_eof());
-        }
-        filled += *read;
+    if (auto read = read_at_least(source, buffer, buffer.size()); !read) {
+        return unexpected(std::move(read).error());
     }
     return {};
 }

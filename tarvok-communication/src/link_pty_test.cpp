@@ -17,6 +17,7 @@
 #include "tarvok/link/serialport_utils.h"
 #include "sim_device.h"
 #include "watchdog.h"
+#include "wire_bytes.h"
 
 namespace tarvok {
 namespace {
@@ -98,26 +99,20 @@ private:
 
 #define ASSERT_LINK_READY(link) ASSERT_TRUE((link).ready()) << (link).open_failure()
 
-Bytes frame_bytes(const Bytes& data) {
-    Bytes bytes;
-    bytes.reserve(2 + data.size());
-    bytes.push_back(static_cast<std::uint8_t>(data.size() >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(data.size() & 0xFF));
-    for (const std::uint8_t byte : data) {
-        bytes.push_back(byte);
-    }
-    return bytes;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 // --- The device link over a pseudo-terminal -------------------------------
+
+// Waits for a header that does not come: the wait fails with "Took too
+// long!", after at least `at_least` and before `below` have passed.
+void expect_header_wait_fails_within(PortHandle& port, Clock::duration at_least, Clock::duration below) {
+    const Clock::time_point start = Clock::now();
+    const auto header = wait_for_header(port);
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
+    EXPECT_EQ(header.error().message(), "Took too long!");
+    EXPECT_GE(elapsed, at_least);
+    EXPECT_LT(elapsed, below);
+}
 
 struct HeaderCase {
     const char* name;
@@ -135,16 +130,11 @@ TEST_P(LinkOverPtyHeader, FindsOnlyACompleteHeader) {
     ASSERT_LINK_READY(link);
     ASSERT_TRUE(link.wait_waiting(static_cast<std::uint32_t>(c.sent.size())));  // all in one poll
 
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
     if (!c.status) {
-        ASSERT_FALSE(header);
-        EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-        EXPECT_GE(elapsed, HEADER_TIMEOUT);
-        EXPECT_LT(elapsed, 2s);
+        expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
         return;
     }
+    const auto header = wait_for_header(link.port());
     ASSERT_TRUE(header) << header.error().message();
     const auto status = read_status_byte(link.port());
     ASSERT_TRUE(status) << status.error().message();
@@ -165,14 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkOverPty, SilenceEndsTheHeaderWaitByItsDeadline) {
     PtyLink link(SimScript::silence());
     ASSERT_LINK_READY(link);
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-    EXPECT_EQ(header.error().message(), "Took too long!");
-    EXPECT_GE(elapsed, HEADER_TIMEOUT);
-    EXPECT_LT(elapsed, 2s);
+    expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
 }
 
 // Bytes that never form a header keep coming faster than the poll
@@ -183,13 +166,7 @@ TEST(LinkOverPty, EndlessNoiseEndsTheHeaderWaitByItsDeadline) {
     PtyLink link(SimScript().repeat_forever(SimScript().send(Bytes(1024, 'x')).pause(5ms)));
     ASSERT_LINK_READY(link);
     ASSERT_TRUE(link.wait_waiting(1));
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
-    EXPECT_GE(elapsed, HEADER_TIMEOUT);
-    EXPECT_LT(elapsed, 2s);
+    expect_header_wait_fails_within(link.port(), HEADER_TIMEOUT, 2s);
 }
 
 TEST(LinkOverPty, HeaderWithoutStatusByteTakesTooLongAfterHalfASecond) {
@@ -223,7 +200,7 @@ TEST(LinkOverPty, CommandIsExactlyFiveBytesOnTheWire) {
         ASSERT_TRUE(sent) << sent.error().message();
         ASSERT_TRUE(link.device().wait_until_finished());
         std::this_thread::sleep_for(50ms);  // anything beyond the five bytes would show up now
-        EXPECT_EQ(link.device().received(), concat({sim_bytes("TVOK"), {command}}));
+        EXPECT_EQ(link.device().received(), concat_bytes({sim_bytes("TVOK"), {command}}));
     }
 }
 
@@ -249,15 +226,9 @@ TEST(LinkOverPty, DiscardInputDropsWhatIsWaiting) {
 TEST(LinkOverPty, HangUpDuringHeaderEndsTheWaitByItsDeadline) {
     PtyLink link(SimScript().send(sim_bytes("TV")).pause(50ms).hang_up());
     ASSERT_LINK_READY(link);
-    const Clock::time_point start = Clock::now();
-    const auto header = wait_for_header(link.port());
-    const auto elapsed = Clock::now() - start;
-    ASSERT_FALSE(header);
-    EXPECT_EQ(header.error().kind(), LinkError::Kind::TookTooLong);
     // The 300 ms from the start of the wait: not earlier, and with room for
     // a loaded machine, well short of a second deadline's worth.
-    EXPECT_GE(elapsed, 300ms);
-    EXPECT_LT(elapsed, 550ms);
+    expect_header_wait_fails_within(link.port(), 300ms, 550ms);
 }
 
 // --- The simulated device -------------------------------------------------
@@ -307,10 +278,10 @@ TEST(SimDeviceOverPty, AppSwitchesToBootloaderAndAnswersFrames) {
     ASSERT_TRUE(link.device().wait_until_finished());
     EXPECT_EQ(link.device().failure(), "");
     EXPECT_EQ(link.device().received(),
-              concat({sim_bytes("TVOK\x07"), sim_bytes("TVOK\xFF"), frame_bytes(frames[0]),
-                      frame_bytes(frames[1]), frame_bytes(frames[2])}));
+              concat_bytes({sim_bytes("TVOK\x07"), sim_bytes("TVOK\xFF"), frame_on_wire(frames[0]),
+                            frame_on_wire(frames[1]), frame_on_wire(frames[2])}));
     EXPECT_EQ(link.device().sent(),
-              concat({sim_bytes("TVOK\x01"), sim_bytes("TVOK\xFF"), {0x11, 0x22, 0xAB}}));
+              concat_bytes({sim_bytes("TVOK\x01"), sim_bytes("TVOK\xFF"), {0x11, 0x22, 0xAB}}));
 
     const std::vector<SimFrameRecord> records = link.device().frames();
     ASSERT_EQ(records.size(), 3u);
@@ -334,7 +305,7 @@ TEST(SimDeviceOverPty, AppThatNeverSwitchesAnnouncesItselfAgain) {
     }
     ASSERT_TRUE(link.device().wait_for_received(15));
     EXPECT_EQ(link.device().received(),
-              concat({sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07")}));
+              concat_bytes({sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07"), sim_bytes("TVOK\x07")}));
     EXPECT_FALSE(link.device().finished());
 }
 
@@ -373,7 +344,7 @@ TEST(SimDeviceOverPty, EarlyReplyWaitsRightAfterTheFrame) {
     EXPECT_EQ(bytes_waiting_or_zero(link.port()), 1u);
     ASSERT_TRUE(link.device().wait_until_finished());
     EXPECT_EQ(link.device().failure(), "");
-    EXPECT_EQ(link.device().received(), concat({frame_bytes({1, 2, 3}), frame_bytes({4, 5})}));
+    EXPECT_EQ(link.device().received(), concat_bytes({frame_on_wire({1, 2, 3}), frame_on_wire({4, 5})}));
 }
 
 // An early reply is timed by the normal reply to the frame before it: a
@@ -430,7 +401,7 @@ TEST(SimDeviceOverPty, HangUpAfterSomeBytes) {
     ASSERT_FALSE(read);
     EXPECT_TRUE(read.error().is_eof()) << read.error().debug_text();
     EXPECT_FALSE(link.port().write_fully(Bytes{1}));
-    EXPECT_EQ(link.device().received(), concat({frame_bytes({9}), frame_bytes({1, 2, 3})}));
+    EXPECT_EQ(link.device().received(), concat_bytes({frame_on_wire({9}), frame_on_wire({1, 2, 3})}));
 }
 
 TEST(SimDeviceOverPty, SilentReplyLetsTheHostTimeOut) {

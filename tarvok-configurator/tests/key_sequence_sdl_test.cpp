@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "app/key_sequence.h"
+#include "sdl_event_builders.h"
 #include "shell/sdl_input.h"
 
 namespace tarvok {
 namespace {
-
-SDL_Event key_down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
 
 TEST(KeySequenceFromSdl, ModifierAndLockKeyPressesBetweenTheKeysAreSkipped) {
     struct ModifierKey {
@@ -50,8 +41,9 @@ TEST(KeySequenceFromSdl, ModifierAndLockKeyPressesBetweenTheKeysAreSkipped) {
         std::vector<RawEvent> events;
         for (const SDL_Keycode letter : letters) {
             const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - SDLK_a));
-            events.push_back(raw_event_from_sdl(key_down(letter, scancode, KMOD_NONE)));
-            events.push_back(raw_event_from_sdl(key_down(modifier.sym, modifier.scancode, modifier.mod)));
+            events.push_back(raw_event_from_sdl(sdl_key_event(SDL_KEYDOWN, letter, scancode, KMOD_NONE)));
+            events.push_back(
+                raw_event_from_sdl(sdl_key_event(SDL_KEYDOWN, modifier.sym, modifier.scancode, modifier.mod)));
         }
         std::size_t index = 0;
         EXPECT_TRUE(follow_key_sequence(index, events));

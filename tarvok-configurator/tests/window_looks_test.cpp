@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/configurator_app.h"
-#include "app/key_sequence.h"
+#include "debugging_key_presses.h"
 #include "gui_harness.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -107,22 +107,28 @@ TEST(WindowLooks, PanelSeparatorsAreOneCrispLineAcrossTheWindow) {
         GuiHarness harness(HarnessOptions{.display_size = {420.0F, 480.0F}, .visuals = c.visuals});
         ConfiguratorApp app;
         harness.frames(app, 2);
-        // The menu bar's 18 points, its lowest row the line.
-        const auto top = painted(draw_list_of(harness, "top_panel"), c.stroke);
-        ASSERT_TRUE(top.has_value()) << "no separator under the menu bar";
-        EXPECT_FLOAT_EQ(top->x0, 0.0F);
-        EXPECT_FLOAT_EQ(top->x1, 420.0F);
-        EXPECT_FLOAT_EQ(top->y0, 17.0F);
-        EXPECT_FLOAT_EQ(top->y1, 18.0F);
-        EXPECT_FALSE(has_fringe(draw_list_of(harness, "top_panel"), c.stroke)) << "a blurred line";
-        // The status bar: 18 points and 2 above and below, at the bottom.
-        const auto bottom = painted(draw_list_of(harness, "bottom_status_panel"), c.stroke);
-        ASSERT_TRUE(bottom.has_value()) << "no separator above the status bar";
-        EXPECT_FLOAT_EQ(bottom->x0, 0.0F);
-        EXPECT_FLOAT_EQ(bottom->x1, 420.0F);
-        EXPECT_FLOAT_EQ(bottom->y0, 458.0F);
-        EXPECT_FLOAT_EQ(bottom->y1, 459.0F);
-        EXPECT_FALSE(has_fringe(draw_list_of(harness, "bottom_status_panel"), c.stroke)) << "a blurred line";
+        struct Separator {
+            const char* where;
+            const char* panel;
+            float y0, y1;
+        };
+        const Separator separators[] = {
+            // The menu bar's 18 points, its lowest row the line.
+            {"under the menu bar", "top_panel", 17.0F, 18.0F},
+            // The status bar: 18 points and 2 above and below, at the bottom.
+            {"above the status bar", "bottom_status_panel", 458.0F, 459.0F},
+        };
+        for (const Separator& separator : separators) {
+            SCOPED_TRACE(separator.where);
+            ImDrawList* list = draw_list_of(harness, separator.panel);
+            const auto line = painted(list, c.stroke);
+            ASSERT_TRUE(line.has_value()) << "no separator " << separator.where;
+            EXPECT_FLOAT_EQ(line->x0, 0.0F);
+            EXPECT_FLOAT_EQ(line->x1, 420.0F);
+            EXPECT_FLOAT_EQ(line->y0, separator.y0);
+            EXPECT_FLOAT_EQ(line->y1, separator.y1);
+            EXPECT_FALSE(has_fringe(list, c.stroke)) << "a blurred line";
+        }
     }
 }
 
@@ -192,14 +198,7 @@ TEST(WindowLooks, DebuggingWindowGrowsWithItsContentUntilTheUserResizesIt) {
     // Room enough for the window to grow into.
     GuiHarness harness(HarnessOptions{.display_size = {1000.0F, 900.0F}, .visuals = light_visuals()});
     ConfiguratorApp app;
-    std::vector<RawEvent> events;
-    for (Key key : DEBUGGING_KEY_SEQUENCE) {
-        KeyEvent event;
-        event.key = key;
-        event.pressed = true;
-        events.emplace_back(event);
-    }
-    harness.frame(app, RawInput{events});
+    harness.frame(app, RawInput{debugging_key_presses()});
     harness.frames(app, 3);
     ASSERT_TRUE(harness.window_shown("Debugging"));
     ImGui::SetCurrentContext(harness.imgui());

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/configurator_app.h"
-#include "app/key_sequence.h"
 #include "blocking_worker.h"
+#include "debugging_key_presses.h"
 #include "gui_harness.h"
 
 namespace tarvok {
@@ -31,14 +31,7 @@ const char* const DEFAULT_DARK = "\U0001F319 Default Dark";
 class DebuggingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<RawEvent> events;
-        for (Key key : DEBUGGING_KEY_SEQUENCE) {
-            KeyEvent event;
-            event.key = key;
-            event.pressed = true;
-            events.emplace_back(event);
-        }
-        harness_.frame(app_, RawInput{events});
+        harness_.frame(app_, RawInput{debugging_key_presses()});
         harness_.frames(app_, 2);
         ASSERT_TRUE(harness_.window_shown(WINDOW));
         // Room for the opened sections.

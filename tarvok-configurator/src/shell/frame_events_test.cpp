@@ -1,6 +1,5 @@
 #include "shell/frame_events.h"
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -8,55 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include "sdl_event_builders.h"
+
 namespace tarvok {
 namespace {
 
-SDL_Event blank(Uint32 type) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    return event;
-}
-
+// A press or release of the key at `scancode`, named as the layout names it.
 SDL_Event key(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
-    SDL_Event event = blank(type);
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    return event;
+    return sdl_key_event(type, SDL_GetKeyFromScancode(scancode), scancode, KMOD_NONE, repeat);
 }
 
 SDL_Event button(Uint32 type, Uint8 which) {
-    SDL_Event event = blank(type);
+    SDL_Event event = sdl_event(type);
     event.button.type = type;
     event.button.button = which;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     return event;
 }
 
-SDL_Event text(const char* typed) {
-    SDL_Event event = blank(SDL_TEXTINPUT);
-    std::strncpy(event.text.text, typed, sizeof event.text.text - 1);
-    return event;
-}
-
-SDL_Event motion(int x, int y) {
-    SDL_Event event = blank(SDL_MOUSEMOTION);
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
-
 SDL_Event wheel(int y) {
-    SDL_Event event = blank(SDL_MOUSEWHEEL);
+    SDL_Event event = sdl_event(SDL_MOUSEWHEEL);
     event.wheel.y = y;
     return event;
 }
 
 SDL_Event window_event(Uint8 what, Uint32 window_id) {
-    SDL_Event event = blank(SDL_WINDOWEVENT);
+    SDL_Event event = sdl_event(SDL_WINDOWEVENT);
     event.window.type = SDL_WINDOWEVENT;
     event.window.event = what;
     event.window.windowID = window_id;
@@ -117,7 +93,7 @@ TEST(FrameEvents, ASecondChangeOfTheSameKeyOrButtonWaitsForTheNextFrame) {
          {{SDL_KEYDOWN, SDL_KEYDOWN, SDL_KEYDOWN}}},
         {"everything after the held change waits with it",
          {key(SDL_KEYDOWN, SDL_SCANCODE_A), key(SDL_KEYUP, SDL_SCANCODE_A), key(SDL_KEYDOWN, SDL_SCANCODE_B),
-          text("b")},
+          sdl_text_event("b")},
          {{SDL_KEYDOWN}, {SDL_KEYUP, SDL_KEYDOWN, SDL_TEXTINPUT}}},
         {"a quick double press of one key takes three frames",
          {key(SDL_KEYDOWN, SDL_SCANCODE_A), key(SDL_KEYUP, SDL_SCANCODE_A), key(SDL_KEYDOWN, SDL_SCANCODE_A),
@@ -134,11 +110,12 @@ TEST(FrameEvents, ASecondChangeOfTheSameKeyOrButtonWaitsForTheNextFrame) {
           button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)},
          {{SDL_KEYDOWN, SDL_MOUSEBUTTONDOWN}}},
         {"text, motion and wheel never wait",
-         {text("a"), text("a"), motion(1, 2), motion(3, 4), wheel(1), wheel(-1)},
+         {sdl_text_event("a"), sdl_text_event("a"), sdl_motion_event(1, 2), sdl_motion_event(3, 4), wheel(1),
+          wheel(-1)},
          {{SDL_TEXTINPUT, SDL_TEXTINPUT, SDL_MOUSEMOTION, SDL_MOUSEMOTION, SDL_MOUSEWHEEL, SDL_MOUSEWHEEL}}},
         {"motion between a press and release does not let the release through",
-         {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), motion(5, 5), button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT),
-          motion(6, 6)},
+         {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), sdl_motion_event(5, 5),
+          button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), sdl_motion_event(6, 6)},
          {{SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION}, {SDL_MOUSEBUTTONUP, SDL_MOUSEMOTION}}},
     };
     for (const Case& c : cases) {
@@ -160,7 +137,7 @@ TEST(FrameEvents, QuitAndACloseOfTheWindowEndTheProgram) {
         bool quit;
     };
     const Case cases[] = {
-        {"SDL's quit", blank(SDL_QUIT), true},
+        {"SDL's quit", sdl_event(SDL_QUIT), true},
         {"close of the window", window_event(SDL_WINDOWEVENT_CLOSE, 0), true},
         {"close of another window", window_event(SDL_WINDOWEVENT_CLOSE, 7), false},
         {"another event of the window", window_event(SDL_WINDOWEVENT_EXPOSED, 0), false},
@@ -175,7 +152,8 @@ TEST(FrameEvents, QuitAndACloseOfTheWindowEndTheProgram) {
 }
 
 TEST(FrameEvents, TheApplicationSeesTheBatchAsRawInput) {
-    const std::vector<SDL_Event> events{key(SDL_KEYDOWN, SDL_SCANCODE_A), text("a"), motion(3, 4), wheel(1)};
+    const std::vector<SDL_Event> events{key(SDL_KEYDOWN, SDL_SCANCODE_A), sdl_text_event("a"), sdl_motion_event(3, 4),
+                                        wheel(1)};
     FrameEvents batch(nullptr, [](const SDL_Event&) {});
     batch.begin_frame();
     for (const SDL_Event& event : events) {

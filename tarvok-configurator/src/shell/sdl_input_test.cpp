@@ -1,25 +1,13 @@
 #include "shell/sdl_input.h"
 
-#include <cstring>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include "sdl_event_builders.h"
+
 namespace tarvok {
 namespace {
-
-SDL_Event key_event(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, bool repeat = false) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.sym = sym;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
 
 TEST(SdlInput, LogicalKeysFollowTheLayoutAndPhysicalKeysThePlace) {
     struct Case {
@@ -81,7 +69,7 @@ TEST(SdlInput, ModifierFlags) {
 }
 
 TEST(SdlInput, KeyEventsCarryPressRepeatAndModifiers) {
-    const RawEvent press = raw_event_from_sdl(key_event(SDL_KEYDOWN, SDLK_g, SDL_SCANCODE_G, KMOD_NONE));
+    const RawEvent press = raw_event_from_sdl(sdl_key_event(SDL_KEYDOWN, SDLK_g, SDL_SCANCODE_G, KMOD_NONE));
     ASSERT_TRUE(std::holds_alternative<KeyEvent>(press));
     const auto& key = std::get<KeyEvent>(press);
     EXPECT_EQ(key.key, Key::G);
@@ -91,41 +79,28 @@ TEST(SdlInput, KeyEventsCarryPressRepeatAndModifiers) {
     EXPECT_FALSE(key.modifiers.any());
 
     const RawEvent held =
-        raw_event_from_sdl(key_event(SDL_KEYDOWN, SDLK_g, SDL_SCANCODE_G, KMOD_LSHIFT | KMOD_CAPS, true));
+        raw_event_from_sdl(sdl_key_event(SDL_KEYDOWN, SDLK_g, SDL_SCANCODE_G, KMOD_LSHIFT | KMOD_CAPS, true));
     const auto& repeat = std::get<KeyEvent>(held);
     EXPECT_TRUE(repeat.repeat);
     EXPECT_TRUE(repeat.modifiers.shift);
 
-    const RawEvent release = raw_event_from_sdl(key_event(SDL_KEYUP, SDLK_g, SDL_SCANCODE_G, KMOD_NONE));
+    const RawEvent release = raw_event_from_sdl(sdl_key_event(SDL_KEYUP, SDLK_g, SDL_SCANCODE_G, KMOD_NONE));
     EXPECT_FALSE(std::get<KeyEvent>(release).pressed);
 
     // SDL reports a modifier key's own press with its flag already set.
     const RawEvent shift =
-        raw_event_from_sdl(key_event(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+        raw_event_from_sdl(sdl_key_event(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
     EXPECT_EQ(std::get<KeyEvent>(shift).key, Key::Modifier);
     EXPECT_TRUE(std::get<KeyEvent>(shift).modifiers.shift);
 }
 
 TEST(SdlInput, TextPointerAndOtherEvents) {
-    SDL_Event text;
-    std::memset(&text, 0, sizeof text);
-    text.type = SDL_TEXTINPUT;
-    std::strcpy(text.text.text, "\xC3\xA9");  // é
-    EXPECT_EQ(raw_event_from_sdl(text), RawEvent{TextEvent{"\xC3\xA9"}});
-
-    SDL_Event motion;
-    std::memset(&motion, 0, sizeof motion);
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = 12;
-    motion.motion.y = 34;
-    EXPECT_EQ(raw_event_from_sdl(motion), (RawEvent{PointerEvent{12.0F, 34.0F}}));
+    EXPECT_EQ(raw_event_from_sdl(sdl_text_event("\xC3\xA9")), RawEvent{TextEvent{"\xC3\xA9"}});  // é
+    EXPECT_EQ(raw_event_from_sdl(sdl_motion_event(12, 34)), (RawEvent{PointerEvent{12.0F, 34.0F}}));
 
     for (const Uint32 type :
          {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEWHEEL}, Uint32{SDL_WINDOWEVENT}, Uint32{SDL_QUIT}}) {
-        SDL_Event other;
-        std::memset(&other, 0, sizeof other);
-        other.type = type;
-        EXPECT_TRUE(std::holds_alternative<OtherEvent>(raw_event_from_sdl(other))) << type;
+        EXPECT_TRUE(std::holds_alternative<OtherEvent>(raw_event_from_sdl(sdl_event(type)))) << type;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "sim_script.h"
 #include "temp_dir.h"
 #include "update_file_text.h"
+#include "wire_bytes.h"
 #include "worker_message_print.h"
 
 namespace tarvok {
@@ -67,25 +68,13 @@ Messages concat(std::initializer_list<Messages> parts) {
 const Bytes ANNOUNCE = sim_bytes("TVOK\xff");
 const Bytes ENTER_BOOTLOADER = sim_bytes("TVOK\x07");
 
-// A frame of `length` bytes: the two length bytes, then the data.
+// The data of a frame of `length` bytes, made from `seed`.
 Bytes frame_data(std::size_t length, std::uint8_t seed) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) {
         data[i] = static_cast<std::uint8_t>(seed + i * 7);
     }
     return data;
-}
-Bytes on_wire(const Bytes& data) {
-    Bytes bytes{static_cast<std::uint8_t>(data.size() >> 8), static_cast<std::uint8_t>(data.size() & 0xFF)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
-Bytes concat_bytes(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
 }
 
 // The update file text of `frames`, in small letters.
@@ -343,7 +332,7 @@ TEST_P(AgainstTheSimulatedDevice, MessagesStatusAndWireBytes) {
     }
     std::vector<Bytes> wire;
     for (const Bytes& frame : frames) {
-        wire.push_back(on_wire(frame));
+        wire.push_back(frame_on_wire(frame));
     }
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(c.script);
@@ -371,7 +360,7 @@ TEST_F(RunUpdate, NoReplyWithinThePortTimeOut) {
               (Messages{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING, progress(0, 10),
                         failure("Waiting for response from target\n\nCaused by:\n    Operation timed out")}));
     EXPECT_EQ(result.status, "Update failed!");
-    EXPECT_EQ(result.received, concat_bytes({ANNOUNCE, on_wire(frames[0])}));
+    EXPECT_EQ(result.received, concat_bytes({ANNOUNCE, frame_on_wire(frames[0])}));
 }
 
 // The device goes away in the middle of the transfer: it takes frame 0,
@@ -399,7 +388,7 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
         << report->text;
     EXPECT_EQ(result.status, "Update failed!");
     const Bytes received = device.received();
-    EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({ANNOUNCE, on_wire(frames[0])}));
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + 15), concat_bytes({ANNOUNCE, frame_on_wire(frames[0])}));
 }
 
 // The final status is set before the report is sent: holding the read lock
