@@ -405,6 +405,15 @@ bool GuiHarness::hover(ShellApp& app, std::string_view label, std::string_view w
     return true;
 }
 
+bool GuiHarness::press_and_hold(ShellApp& app, std::string_view label, std::string_view window) {
+    if (!hover(app, label, window)) {
+        return false;
+    }
+    state_->buttons[0] = true;
+    frame(app);
+    return true;
+}
+
 void GuiHarness::move_mouse(ShellApp& app, Vec2 pos) {
     state_->mouse = pos;
     frame(app);

@@ -147,6 +147,10 @@ public:
     bool click(ShellApp& app, std::string_view label, std::string_view window = {});
     void click_at(ShellApp& app, Vec2 pos, const ClickOptions& options = {});
     bool hover(ShellApp& app, std::string_view label, std::string_view window = {});
+    // Moves onto the item and presses the primary button there without
+    // releasing it: the item is held down in this frame and the next ones,
+    // until a click or drag releases the button.
+    bool press_and_hold(ShellApp& app, std::string_view label, std::string_view window = {});
     void move_mouse(ShellApp& app, Vec2 pos);
     // Presses the primary button at `from`, moves to `to` over a few frames
     // and releases there.

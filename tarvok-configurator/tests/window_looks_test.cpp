@@ -177,6 +177,10 @@ TEST(WindowLooks, ButtonTextTakesTheColourOfItsState) {
     EXPECT_TRUE(text_colours().contains(to_imgui_u32(Color32::gray(240)))) << "hovered";
     EXPECT_FALSE(text_colours().contains(to_imgui_u32(Color32::gray(180))));
 
+    ASSERT_TRUE(harness.press_and_hold(app, "Select..."));
+    harness.frame(app);
+    EXPECT_TRUE(text_colours().contains(to_imgui_u32(Color32::gray(255)))) << "pressed";
+    EXPECT_FALSE(text_colours().contains(to_imgui_u32(Color32::gray(240))));
 }
 
 TEST(WindowLooks, HoveredMenuEntriesAndSelectablesTakeTheHoveredTextColour) {
