@@ -20,7 +20,7 @@ constexpr std::size_t READ_AHEAD = 64 * 1024;
 
 // Reads from `source` into `into` until at least `minimum` bytes (at most
 // into.size()) have arrived, and returns how many did. A read interrupted by
-// a signal is repeated; a read that delivers nothing first fails with
+// a signal is repeated; the end of the source before the minimum fails with
 // IoError::unexpected_eof(); any other failure is returned as it is. A
 // minimum of 0 succeeds without reading.
 expected<std::size_t, IoError> read_at_least(ByteSource& source, std::span<std::uint8_t> into, std::size_t minimum) {
