@@ -12,15 +12,11 @@ wine_session_enter
 
 usage="usage: e2e_window_wine_test.sh <tarvok-configurator.exe> <wine_probe.exe> <window title>"
 program=${1:?$usage}
-probe=${2:?$usage}
+probe_exe=${2:?$usage}
 title=${3:?$usage}
 
-personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
-set_app_mode() {  # 0 dark, 1 light
-    wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-}
 probe() {  # <argument>...: the probe's answer
-    wine_printing "$probe" "$@" | tr -d '\r'
+    wine_printing "$probe_exe" "$@" | tr -d '\r'
 }
 
 inner_size() {  # <id>

@@ -7,7 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_session.sh"
 wine_session_enter
 probe=${1:?usage: wine_preference_test.sh <wine_probe.exe>}
-personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 failures=0
 
 expect_preference() {  # <expected> <after what>
@@ -21,10 +20,10 @@ expect_preference() {  # <expected> <after what>
     fi
 }
 
-wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1
+set_app_mode 0
 expect_preference dark "after wine reg add ... /d 0"
-wine reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 1 /f >/dev/null 2>&1
+set_app_mode 1
 expect_preference light "after wine reg add ... /d 1"
-wine reg delete "$personalize" /v AppsUseLightTheme /f >/dev/null 2>&1
+wine reg delete "$PERSONALIZE_KEY" /v AppsUseLightTheme /f >/dev/null 2>&1
 expect_preference light "after wine reg delete"
 [ "$failures" -eq 0 ]

@@ -14,6 +14,8 @@
 #                      ended, with wine's status: wine's services, started by
 #                      the first program that needs them, live on with the
 #                      session and would hold a pipe open for as long
+# set_app_mode 0|1     writes the user's light or dark app mode (0 dark,
+#                      1 light) with wine's reg, as the system's settings do
 # session_daemon LOG CMD [ARG...]
 #                      starts CMD in a session of its own, detached from the
 #                      test's output (CTest waits until every holder of a
@@ -42,6 +44,11 @@ wine_printing() {  # <program> [argument...]
     cat "$output"
     rm -f "$output"
     return "$status"
+}
+
+PERSONALIZE_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+set_app_mode() {  # <0 dark | 1 light>
+    wine reg add "$PERSONALIZE_KEY" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
 session_daemon() {  # <log> <command> [argument...]
