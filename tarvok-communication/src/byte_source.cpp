@@ -27,8 +27,11 @@ const FileSource::Native CLOSED = INVALID_HANDLE_VALUE;
 }
 
 expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path) {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shares everything, as readers on Windows do by default: a program that
+    // holds the file open for writing (an editor, a sync client, a copy still
+    // being written) does not keep it from being read, as on Linux.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return unexpected(IoError::from_os(static_cast<int>(GetLastError())));
     }
