@@ -267,6 +267,9 @@ TEST_F(UpdatePanelTest, LogShowsLinesInTheirColoursAndReportsAsOneLabel) {
     const HarnessDrawn* report = harness_.find_text(log_texts()[1], PANEL);
     EXPECT_EQ(report->item.color, orange);
     EXPECT_TRUE(report->item.wrapped);
+    // Drawn line by line, the cause with its indentation.
+    EXPECT_EQ(report->item.lines,
+              (std::vector<std::string>{"Error: Writing frame data", "", "Caused by:", "    flush failed"}));
     EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
 }
 

@@ -36,7 +36,7 @@ TEST(BreakLines, AtSpacesAndInsideAWordOnlyWhenItIsWiderThanTheLine) {
         {"fits", "aaa bbb", 7.0F, {"aaa bbb"}},
         {"at a space", "aaa bbb ccc", 7.0F, {"aaa bbb", "ccc"}},
         {"each word alone", "aaa bbb ccc", 4.0F, {"aaa", "bbb", "ccc"}},
-        {"never after a full stop", "starting update...", 14.0F, {"starting", "update..."}},
+        {"never after a full stop", "starting update...", 16.0F, {"starting", "update..."}},
         {"never after commas or other marks", "ab,cd;ef!gh?ij\"k", 10.0F, {"ab,cd;ef!g", "h?ij\"k"}},
         {"punctuation stays with its word", "ab, cd. ef", 4.0F, {"ab,", "cd.", "ef"}},
         {"spaces at a break are dropped", "a   b", 3.0F, {"a", "b"}},
