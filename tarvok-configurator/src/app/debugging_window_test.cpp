@@ -194,18 +194,24 @@ TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
     EXPECT_TRUE(harness_.disabled("Update", "central_panel"));
 }
 
-// At the window's default size, Dear ImGui's style editor is far larger than
-// the display: the Debugging window grows only up to the display's edges,
-// with its close button on screen and a scroll bar, until the user sizes it.
-TEST(DebuggingWindowSize, GrowsNoFurtherThanTheDisplayAndTheUsersResizeWins) {
-    GuiHarness harness;  // 420 x 480
-    ConfiguratorApp app;
+// Opens the Debugging window and Settings > Style editor in it, and lets
+// the window grow for a few frames.
+void open_style_editor(GuiHarness& harness, ConfiguratorApp& app) {
     harness.frame(app, RawInput{debugging_key_presses()});
     harness.frames(app, 2);
     ASSERT_TRUE(harness.click(app, "Settings", ClickOptions::in(WINDOW)));
     harness.frame(app);
     ASSERT_TRUE(harness.click(app, "Style editor", ClickOptions::in(WINDOW)));
     harness.frames(app, 4);
+}
+
+// At the window's default size, Dear ImGui's style editor is far larger than
+// the display: the Debugging window grows only up to the display's edges,
+// with its close button on screen and a scroll bar, until the user sizes it.
+TEST(DebuggingWindowSize, GrowsNoFurtherThanTheDisplayAndTheUsersResizeWins) {
+    GuiHarness harness;  // 420 x 480
+    ConfiguratorApp app;
+    ASSERT_NO_FATAL_FAILURE(open_style_editor(harness, app));
 
     ImGui::SetCurrentContext(harness.imgui());
     const ImGuiWindow* window = ImGui::FindWindowByName(WINDOW);
@@ -252,12 +258,7 @@ TEST(DebuggingWindowSize, GrowsNoFurtherThanTheDisplayAndTheUsersResizeWins) {
 TEST(DebuggingWindowSize, OpenedAgainOnASmallerDisplayItFitsAtOnce) {
     GuiHarness harness;
     ConfiguratorApp app;
-    harness.frame(app, RawInput{debugging_key_presses()});
-    harness.frames(app, 2);
-    ASSERT_TRUE(harness.click(app, "Settings", ClickOptions::in(WINDOW)));
-    harness.frame(app);
-    ASSERT_TRUE(harness.click(app, "Style editor", ClickOptions::in(WINDOW)));
-    harness.frames(app, 4);
+    ASSERT_NO_FATAL_FAILURE(open_style_editor(harness, app));
     ASSERT_TRUE(harness.close_window(app, WINDOW));
     harness.frame(app);
     ASSERT_FALSE(harness.window_submitted(WINDOW));
