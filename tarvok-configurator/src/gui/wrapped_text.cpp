@@ -26,10 +26,10 @@ bool wrapped_text(std::string_view text, std::vector<std::string>* drawn_lines) 
     const GlyphWidths widths = current_glyph_widths();
 
     // Most texts are one line that fits as it is: no list is made for them.
-    BrokenLine whole{text, 0.0F};
+    const BrokenLine whole{text, text_width(text, widths)};
     std::vector<BrokenLine> broken;
     std::span<const BrokenLine> lines(&whole, 1);
-    if (text.find('\n') != std::string_view::npos || (whole.width = text_width(text, widths)) > wrap_width) {
+    if (whole.width > wrap_width || text.find('\n') != std::string_view::npos) {
         broken = break_lines(text, wrap_width, widths);
         lines = broken;
     }
