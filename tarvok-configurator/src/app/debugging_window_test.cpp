@@ -194,5 +194,89 @@ TEST_F(DebuggingWindowTest, CountdownButtonStartsTheCountdownInTheWorkerSlot) {
     EXPECT_TRUE(harness_.disabled("Update", "central_panel"));
 }
 
+// Opens the Debugging window and Settings > Style editor in it, and lets
+// the window grow for a few frames.
+void open_style_editor(GuiHarness& harness, ConfiguratorApp& app) {
+    harness.frame(app, RawInput{debugging_key_presses()});
+    harness.frames(app, 2);
+    ASSERT_TRUE(harness.click(app, "Settings", ClickOptions::in(WINDOW)));
+    harness.frame(app);
+    ASSERT_TRUE(harness.click(app, "Style editor", ClickOptions::in(WINDOW)));
+    harness.frames(app, 4);
+}
+
+// At the window's default size, Dear ImGui's style editor is far larger than
+// the display: the Debugging window grows only up to the display's edges,
+// with its close button on screen and a scroll bar, until the user sizes it.
+TEST(DebuggingWindowSize, GrowsNoFurtherThanTheDisplayAndTheUsersResizeWins) {
+    GuiHarness harness;  // 420 x 480
+    ConfiguratorApp app;
+    ASSERT_NO_FATAL_FAILURE(open_style_editor(harness, app));
+
+    ImGui::SetCurrentContext(harness.imgui());
+    const ImGuiWindow* window = ImGui::FindWindowByName(WINDOW);
+    ASSERT_NE(window, nullptr);
+    const auto inside_display = [](Vec2 min, Vec2 max) {
+        return min.x >= 0.0F && min.y >= 0.0F && max.x <= 420.0F && max.y <= 480.0F;
+    };
+    const HarnessWindow grown = *harness.window(WINDOW);
+    EXPECT_TRUE(inside_display(grown.min, grown.max))
+        << grown.min.x << "," << grown.min.y << " - " << grown.max.x << "," << grown.max.y;
+    EXPECT_GT(grown.max.x - grown.min.x, 300.0F) << "it grew";
+    EXPECT_GT(grown.max.y - grown.min.y, 380.0F) << "it grew";
+    const ImGuiID close_id = ImHashStr("#CLOSE", 0, window->ID);
+    const auto close = std::find_if(harness.last().items.begin(), harness.last().items.end(),
+                                    [close_id](const HarnessItem& item) { return item.id == close_id; });
+    ASSERT_NE(close, harness.last().items.end());
+    EXPECT_TRUE(inside_display(close->min, close->max));
+    EXPECT_TRUE(window->ScrollbarY) << "the content scrolls";
+    EXPECT_GT(window->ScrollMax.y, 0.0F);
+    EXPECT_LE(window->InnerRect.Max.x, 420.0F) << "the scroll bar is on screen";
+
+    // The user drags the resize grip: that size stays, also when more
+    // content opens (its content would fill the whole room).
+    const Vec2 grip{grown.max.x - 3.0F, grown.max.y - 3.0F};
+    harness.drag(app, grip, {grip.x - 60.0F, grip.y - 80.0F});
+    harness.frames(app, 2);
+    const HarnessWindow resized = *harness.window(WINDOW);
+    EXPECT_NEAR(resized.max.x - resized.min.x, grown.max.x - grown.min.x - 60.0F, 2.0F);
+    EXPECT_NEAR(resized.max.y - resized.min.y, grown.max.y - grown.min.y - 80.0F, 2.0F);
+    ASSERT_TRUE(harness.click(app, "Options", ClickOptions::in(WINDOW)));
+    harness.frames(app, 3);
+    const HarnessWindow after = *harness.window(WINDOW);
+    EXPECT_FLOAT_EQ(after.max.x - after.min.x, resized.max.x - resized.min.x);
+    EXPECT_FLOAT_EQ(after.max.y - after.min.y, resized.max.y - resized.min.y);
+
+    // Its close button closes it.
+    ASSERT_TRUE(harness.close_window(app, WINDOW));
+    harness.frame(app);
+    EXPECT_FALSE(app.show_debugging);
+}
+
+// The main window was made smaller while the grown Debugging window was
+// closed: opened again, it lies inside the display from its first frame on.
+TEST(DebuggingWindowSize, OpenedAgainOnASmallerDisplayItFitsAtOnce) {
+    GuiHarness harness;
+    ConfiguratorApp app;
+    ASSERT_NO_FATAL_FAILURE(open_style_editor(harness, app));
+    ASSERT_TRUE(harness.close_window(app, WINDOW));
+    harness.frame(app);
+    ASSERT_FALSE(harness.window_submitted(WINDOW));
+
+    ImGui::SetCurrentContext(harness.imgui());
+    ImGui::GetIO().DisplaySize = ImVec2(300.0F, 320.0F);
+    harness.frame(app, RawInput{debugging_key_presses()});
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const HarnessWindow* window = harness.window(WINDOW);
+        ASSERT_NE(window, nullptr);
+        EXPECT_GE(window->min.x, 0.0F);
+        EXPECT_GE(window->min.y, 0.0F);
+        EXPECT_LE(window->max.x, 300.0F);
+        EXPECT_LE(window->max.y, 320.0F);
+        harness.frame(app);
+    }
+}
+
 }  // namespace
 }  // namespace tarvok

@@ -206,37 +206,8 @@ void progress_bar(GuiContext& ctx, const Progress& progress) {
     }
 }
 
-namespace {
-
-// A one-line log text that lies wholly outside the visible part of the area
-// takes its place in the layout without being drawn. Measuring it unbroken is
-// much cheaper than the word-wrap measure, and a text that fits the width
-// unbroken is exactly one line high; everything else goes the usual way.
-bool place_hidden_line(std::string_view text) {
-    if (text.find('\n') != std::string_view::npos) {
-        return false;
-    }
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 pos = window->DC.CursorPos;
-    const float height = ImGui::GetTextLineHeight();
-    if (pos.y + height >= window->ClipRect.Min.y && pos.y <= window->ClipRect.Max.y) {
-        return false;
-    }
-    const float width = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false).x;
-    if (width > ImGui::CalcWrapWidthForPos(pos, 0.0F)) {
-        return false;
-    }
-    ImGui::ItemSize(ImVec2(width, height), 0.0F);
-    return true;
-}
-
-}  // namespace
-
 void draw_log_area(GuiContext& ctx, const UpdateLog& update_log) {
     for (const LogLine& line : update_log.lines) {
-        if (place_hidden_line(line.text)) {
-            continue;
-        }
         // One label per line; a text with line breaks stays one label.
         wrapped_label(line.text, line.color);
     }

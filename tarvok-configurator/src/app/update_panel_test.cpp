@@ -16,6 +16,7 @@
 #include "app/configurator_app.h"
 #include "app/firmware_row.h"
 #include "blocking_worker.h"
+#include "gui/wrapped_text.h"
 #include "gui_harness.h"
 #include "temp_dir.h"
 
@@ -266,6 +267,9 @@ TEST_F(UpdatePanelTest, LogShowsLinesInTheirColoursAndReportsAsOneLabel) {
     const HarnessDrawn* report = harness_.find_text(log_texts()[1], PANEL);
     EXPECT_EQ(report->item.color, orange);
     EXPECT_TRUE(report->item.wrapped);
+    // Drawn line by line, the cause with its indentation.
+    EXPECT_EQ(report->item.lines,
+              (std::vector<std::string>{"Error: Writing frame data", "", "Caused by:", "    flush failed"}));
     EXPECT_EQ(harness_.find_drawn(DrawnKind::ProgressBar, PANEL), nullptr);
 }
 
@@ -373,9 +377,12 @@ TEST_F(UpdatePanelTest, ALongLogIsLaidOutLineByLineAndScrolls) {
     ASSERT_TRUE(area->ScrollbarY);
     const float wrap_width = area->WorkRect.GetWidth();
     const ImGuiStyle& style = ImGui::GetStyle();
+    // The body font is the default one.
+    const GlyphWidths widths = current_glyph_widths();
     float expected = 0.0F;
     for (const LogLine& line : app_.update_log.lines) {
-        expected += ImGui::CalcTextSize(line.text.c_str(), nullptr, false, wrap_width).y + style.ItemSpacing.y;
+        const auto lines = static_cast<float>(break_lines(line.text, wrap_width, widths).size());
+        expected += lines * ImGui::GetTextLineHeight() + style.ItemSpacing.y;
     }
     expected += 18.0F;  // the progress bar
     EXPECT_NEAR(area->ContentSize.y, expected, 0.5F);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/gui_context.h"
 #include "text/color32.h"
@@ -36,6 +37,9 @@ struct DrawnItem {
     TextStyle style = TextStyle::Body;
     bool italic = false;
     bool wrapped = false;
+    // A wrapped text: the lines drawn, top to bottom (those in the clip
+    // rectangle).
+    std::vector<std::string> lines;
 };
 
 // Receives every item that Dear ImGui registers while the hooks are turned

@@ -5,8 +5,11 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/item_hooks.h"
+#include "gui/wrapped_text.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "theme/imgui_style.h"
@@ -73,16 +76,22 @@ private:
     ImU32 text_;
 };
 
-// Text drawn literally, in the current font, reported to the listener.
+// Text drawn literally, in the current font, reported to the listener. A
+// wrapped text that lies wholly outside the window's clip rectangle only
+// takes its place and is not reported.
 void draw_text(std::string_view text, const LabelLook& look) {
     if (look.color) {
         ImGui::PushStyleColor(ImGuiCol_Text, imgui_color(*look.color));
     }
+    const bool report = reports_wanted();
+    std::vector<std::string> lines;
+    bool shown = true;
     if (look.wrap) {
-        ImGui::PushTextWrapPos(0.0F);
+        shown = wrapped_text(text, report ? &lines : nullptr);
+    } else {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
     }
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    if (reports_wanted()) {
+    if (report && shown) {
         DrawnItem item;
         item.kind = DrawnKind::Text;
         item.text = std::string(text);
@@ -93,10 +102,8 @@ void draw_text(std::string_view text, const LabelLook& look) {
         item.style = look.style;
         item.italic = look.italic;
         item.wrapped = look.wrap;
+        item.lines = std::move(lines);
         report_drawn(item);
-    }
-    if (look.wrap) {
-        ImGui::PopTextWrapPos();
     }
     if (look.color) {
         ImGui::PopStyleColor();

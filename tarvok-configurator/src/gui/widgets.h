@@ -25,7 +25,9 @@ struct LabelLook {
     std::optional<Color32> color;  // none: the style's normal text colour
     TextStyle style = TextStyle::Body;
     bool italic = false;
-    bool wrap = false;  // break lines at the available width
+    // Break lines at the available width: at spaces, and inside a word only
+    // when the word alone is wider (gui/wrapped_text.h).
+    bool wrap = false;
 };
 
 // A label of the given look. `ctx` supplies the fonts of the text styles.
@@ -36,7 +38,8 @@ void styled_label(GuiContext& ctx, std::string_view text, const LabelLook& look)
 void label(std::string_view text);
 // The same in `color`.
 void label_colored(std::string_view text, Color32 color);
-// A label broken into lines at the available width, in `color` when given.
+// A label broken into lines at the available width, in `color` when given;
+// only the lines within the window's clip rectangle are drawn.
 void wrapped_label(std::string_view text, std::optional<Color32> color = std::nullopt);
 // A label in the italic body font.
 void italic_label(GuiContext& ctx, std::string_view text);
