@@ -223,15 +223,25 @@ check_no_bus_started() {
     return 0
 }
 
-# run_case NAME THEME SESSION SYSTEM LAUNCH_DIR [WRAPPER...]: starts the
+# Help > "Quit", once the start-up search has ended (it is disabled while a
+# search runs). The item is clicked a moment after the menu opens, and both
+# again while the program runs: a click in the frame that opens the menu is
+# not the item's.
+quit_from_menu() {  # <window id> <pid>
+    xdotool mousemove --window "$1" 75 10 click 1 sleep 0.3 mousemove --window "$1" 93 94 click 1
+    wait_until 3 process_ended "$2"
+}
+
+# run_case NAME THEME SESSION SYSTEM LAUNCH_DIR CLOSE [WRAPPER...]: starts the
 # program with APP_THEME=THEME (empty: unset), the session and system bus
 # addresses SESSION and SYSTEM ("-": unset), LAUNCH_DIR ("-": none) first on
 # PATH, under the command WRAPPER. Waits for its window, lets it start both
-# children, checks what they got, closes the window and checks that it ended
-# with status 0 and started no bus.
+# children, checks what they got, ends it (CLOSE: "window" closes the window,
+# "quit" chooses Help > Quit) and checks that it ended with status 0 and
+# started no bus.
 run_case() {
-    local name=$1 theme=$2 session=$3 system=$4 launch_dir=$5
-    shift 5
+    local name=$1 theme=$2 session=$3 system=$4 launch_dir=$5 close=$6
+    shift 6
     local settings=(-u APP_THEME -u DBUS_SESSION_BUS_ADDRESS -u DBUS_SYSTEM_BUS_ADDRESS
         XDG_RUNTIME_DIR="$runtime_dir" E2E_MARK=started-with-this)
     [ -n "$theme" ] && settings+=(APP_THEME="$theme")
@@ -251,21 +261,26 @@ run_case() {
     check_child_environment xdg-open "$session" "$system"
     wait_until 30 click_select "$id" || fail "$name: a click on Select... started no file dialog"
     check_child_environment zenity "$session" "$system"
-    wmctrl -c "$title"
+    if [ "$close" = quit ]; then
+        wait_until 60 quit_from_menu "$id" "$pid" || fail "$name: Help > Quit did not end the program"
+    else
+        wmctrl -c "$title"
+    fi
     wait_for_exit "$pid" 60
     [ "$EXIT_STATUS" = 0 ] || fail "$name: exit status $EXIT_STATUS: $(cat "$E2E_TMP/$name.err")"
     check_no_bus_started "$name"
 }
 
-#        name                       theme  session                    system                     dbus-launch
-run_case silent-bus-desktop-theme   ""     "unix:path=$silent_socket" -                          -
-run_case silent-bus-app-theme       dark   "unix:path=$silent_socket" -                          -
-run_case stopped-bus-desktop-theme  ""     "unix:path=$stopped_socket" -                         -
-run_case stopped-bus-app-theme      light  "unix:path=$stopped_socket" -                         -
-run_case frozen-bus                 ""     "unix:path=$frozen_socket" -                          -
-run_case tcp-bus-no-answer          ""     "$no_answer_tcp"           -                          - "${unanswered_net[@]}"
-run_case no-bus-launch-hangs        ""     -                          -                          "$hanging_launch"
-run_case no-bus-launch-starts-bus   ""     -                          -                          "$daemon_launch"
-run_case frozen-system-bus          ""     "unix:path=$working_socket" "unix:path=$frozen_socket" -
-run_case working-buses              dark   "unix:path=$working_socket" "unix:path=$working_socket" "$daemon_launch"
+#        name                       theme  session                     system                     dbus-launch       close
+run_case silent-bus-desktop-theme   ""     "unix:path=$silent_socket"  -                          -                 window
+run_case silent-bus-app-theme       dark   "unix:path=$silent_socket"  -                          -                 window
+run_case stopped-bus-desktop-theme  ""     "unix:path=$stopped_socket" -                          -                 window
+run_case stopped-bus-app-theme      light  "unix:path=$stopped_socket" -                          -                 quit
+run_case frozen-bus                 ""     "unix:path=$frozen_socket"  -                          -                 window
+run_case tcp-bus-no-answer          ""     "$no_answer_tcp"            -                          -                 window \
+    "${unanswered_net[@]}"
+run_case no-bus-launch-hangs        ""     -                           -                          "$hanging_launch" window
+run_case no-bus-launch-starts-bus   ""     -                           -                          "$daemon_launch"  quit
+run_case frozen-system-bus          ""     "unix:path=$working_socket" "unix:path=$frozen_socket" -                 window
+run_case working-buses              dark   "unix:path=$working_socket" "unix:path=$working_socket" "$daemon_launch" quit
 echo "PASS"
