@@ -47,7 +47,7 @@ start_x
 expect_startup_error broken-gl env LIBGL_DRIVERS_PATH=/nonexistent APP_THEME=dark "$program"
 expect_startup_error broken-gl-software env LIBGL_DRIVERS_PATH=/nonexistent LIBGL_ALWAYS_SOFTWARE=1 "$program"
 
-# --- Session buses that do not answer -----------------------------------------------
+# --- Buses that do not answer, or are not there ------------------------------------
 # Stand-ins for the desktop's programs: each writes its environment, one
 # entry per line, to a file named after it, and the file dialog then reports
 # a cancel.
@@ -60,6 +60,47 @@ for name in xdg-open zenity; do
 done
 export PATH="$E2E_TMP/bin:$PATH"
 unset LP_NUM_THREADS SDL_VIDEO_X11_WMCLASS SDL_VIDEO_WAYLAND_WMCLASS
+
+# Without a bus address libdbus looks for the user's bus in XDG_RUNTIME_DIR,
+# then starts one through dbus-launch. Here there is no user bus.
+runtime_dir="$E2E_TMP/runtime"
+mkdir -m 0700 "$runtime_dir"
+
+# Two stand-ins for dbus-launch, each in a folder of its own that a case puts
+# first on PATH; each notes that it ran. One never answers. The other starts a
+# real bus daemon and hands its address back as dbus-launch does, and notes
+# the daemon's process id, so that a daemon left behind can be found.
+hanging_launch="$E2E_TMP/launch-hangs"
+daemon_launch="$E2E_TMP/launch-starts-daemon"
+mkdir -p "$hanging_launch" "$daemon_launch"
+cat >"$hanging_launch/dbus-launch" <<SCRIPT
+#!/bin/sh
+echo \$\$ >>"$E2E_TMP/dbus-launch.ran"
+exec sleep 100000
+SCRIPT
+cat >"$daemon_launch/dbus-launch" <<SCRIPT
+#!/bin/sh
+echo \$\$ >>"$E2E_TMP/dbus-launch.ran"
+dbus-daemon --session --fork --print-address=1 --print-pid=1 </dev/null 2>/dev/null >"$E2E_TMP/launched.\$\$"
+sed -n 2p "$E2E_TMP/launched.\$\$" >>"$E2E_TMP/launched-daemons"
+printf '%s\0' "\$(sed -n 1p "$E2E_TMP/launched.\$\$")"
+SCRIPT
+chmod +x "$hanging_launch/dbus-launch" "$daemon_launch/dbus-launch"
+
+# What the stand-ins left running is ended when the script ends; the frozen
+# buses below are let go on first, or they would not see the signal.
+FROZEN_PIDS=()
+startup_cleanup() {
+    local pid
+    for pid in "${FROZEN_PIDS[@]}"; do
+        kill -CONT "$pid" 2>/dev/null || true
+    done
+    for pid in $(cat "$E2E_TMP/dbus-launch.ran" "$E2E_TMP/launched-daemons" 2>/dev/null); do
+        kill "$pid" 2>/dev/null || true
+    done
+    e2e_cleanup
+}
+trap startup_cleanup EXIT
 
 # A bus that accepts every connection and never says a word.
 silent_socket="$E2E_TMP/silent-bus"
@@ -78,8 +119,54 @@ wait_until 30 test -S "$silent_socket" || fail "the silent bus did not start"
 # A bus that is not running: its socket path refuses (nothing listens there).
 stopped_socket="$E2E_TMP/stopped-bus"
 
-# The window shows within this many seconds of the start whatever the bus
-# does (the program's own bus probe gives up after about one second).
+# start_bus_daemon SOCKET: a real session bus daemon listening at SOCKET.
+start_bus_daemon() {
+    # Running as root it complains that it cannot raise its file limit.
+    dbus-daemon --session --nofork --address="unix:path=$1" 2>/dev/null &
+    BUS_PID=$!
+    E2E_PIDS+=($BUS_PID)
+    wait_until 30 test -S "$1" || fail "the bus daemon at $1 did not start"
+}
+
+# A working bus, with no desktop portal on it.
+working_socket="$E2E_TMP/working-bus"
+start_bus_daemon "$working_socket"
+
+# A frozen bus: a real daemon, stopped, whose queue of connections waiting
+# to be accepted is full, so that a plain connect() to it never returns.
+frozen_socket="$E2E_TMP/frozen-bus"
+start_bus_daemon "$frozen_socket"
+kill -STOP "$BUS_PID"
+FROZEN_PIDS+=($BUS_PID)
+python3 -c '
+import errno, os, resource, socket, sys, time
+_, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+held = []
+while True:
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    connection.setblocking(False)
+    try:
+        connection.connect(sys.argv[1])
+    except BlockingIOError:
+        break
+    held.append(connection)
+open(sys.argv[2], "w").write("%d\n" % len(held))
+while True:
+    time.sleep(3600)
+' "$frozen_socket" "$E2E_TMP/frozen-queue" &
+E2E_PIDS+=($!)
+wait_until 60 test -s "$E2E_TMP/frozen-queue" || fail "the frozen bus's queue was not filled"
+note "frozen bus: $(cat "$E2E_TMP/frozen-queue") connections wait in its queue"
+
+# A TCP bus whose host never answers: the program runs in a network
+# namespace of its own where packets to 10.9.9.0/24 go nowhere (the X
+# display is still reached through its socket file).
+no_answer_tcp="tcp:host=10.9.9.2,port=5555"
+unanswered_net=(unshare -n sh -c 'ip link set lo up && ip route add 10.9.9.0/24 dev lo && exec "$@"' sh)
+
+# The window shows within this many seconds of the start whatever the buses
+# do (the program's own bus probe gives up after about one second).
 window_deadline=20
 
 file_has_line() {
@@ -98,51 +185,102 @@ click_select() {
     [ -s "$E2E_TMP/zenity.env" ]
 }
 
-# check_child_environment NAME ADDRESS: the stand-in NAME saw the bus address
-# the program was started with and none of the variables it set for itself.
-check_child_environment() {
-    local env_file="$E2E_TMP/$1.env" address=$2
-    file_has_line "$env_file" "DBUS_SESSION_BUS_ADDRESS=$address" ||
-        fail "$1 got the bus address '$(grep '^DBUS_SESSION_BUS_ADDRESS=' "$env_file" | cat -A || true)', not '$address'"
-    local variable
-    for variable in LP_NUM_THREADS SDL_VIDEO_X11_WMCLASS SDL_VIDEO_WAYLAND_WMCLASS; do
+# check_child_variable NAME VARIABLE VALUE: the stand-in NAME saw VARIABLE as
+# the program was started with it ("-": not set).
+check_child_variable() {
+    local env_file="$E2E_TMP/$1.env" variable=$2 value=$3
+    if [ "$value" = - ]; then
         if grep -q "^$variable=" "$env_file"; then
-            fail "$1 inherited $(grep "^$variable=" "$env_file"), which the program set for itself"
+            fail "$1 got $(grep "^$variable=" "$env_file"), which was not set when the program started"
         fi
-    done
-    file_has_line "$env_file" "E2E_MARK=started-with-this" || fail "$1 did not get the program's environment"
+    else
+        file_has_line "$env_file" "$variable=$value" ||
+            fail "$1 got $variable='$(grep "^$variable=" "$env_file" | cat -A || true)', not '$value'"
+    fi
 }
 
-# run_with_bus NAME ADDRESS THEME: starts the program on that bus (THEME empty:
-# APP_THEME unset), waits for its window, lets it start both children, checks
-# what they got, and closes the window.
-run_with_bus() {
-    local name=$1 address=$2 theme=$3
-    rm -f "$E2E_TMP"/*.env
-    local started=$SECONDS
-    if [ -n "$theme" ]; then
-        env DBUS_SESSION_BUS_ADDRESS="$address" APP_THEME="$theme" E2E_MARK=started-with-this \
-            "$program" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
-    else
-        env -u APP_THEME DBUS_SESSION_BUS_ADDRESS="$address" E2E_MARK=started-with-this \
-            "$program" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
-    fi
+# check_child_environment NAME SESSION SYSTEM: the stand-in NAME saw the bus
+# addresses the program was started with and none of the variables it set
+# for itself.
+check_child_environment() {
+    check_child_variable "$1" DBUS_SESSION_BUS_ADDRESS "$2"
+    check_child_variable "$1" DBUS_SYSTEM_BUS_ADDRESS "$3"
+    local variable
+    for variable in LP_NUM_THREADS SDL_VIDEO_X11_WMCLASS SDL_VIDEO_WAYLAND_WMCLASS; do
+        check_child_variable "$1" "$variable" -
+    done
+    file_has_line "$E2E_TMP/$1.env" "E2E_MARK=started-with-this" || fail "$1 did not get the program's environment"
+}
+
+# No stand-in dbus-launch ran, and no bus daemon one started is running.
+check_no_bus_started() {
+    local name=$1
+    [ ! -s "$E2E_TMP/dbus-launch.ran" ] || fail "$name: the program ran dbus-launch"
+    local pid
+    for pid in $(cat "$E2E_TMP/launched-daemons" 2>/dev/null); do
+        kill -0 "$pid" 2>/dev/null && fail "$name: the bus daemon $pid that dbus-launch started still runs"
+    done
+    return 0
+}
+
+# Help > "Quit", once the start-up search has ended (it is disabled while a
+# search runs). The item is clicked a moment after the menu opens, and both
+# again while the program runs: a click in the frame that opens the menu is
+# not the item's.
+quit_from_menu() {  # <window id> <pid>
+    xdotool mousemove --window "$1" 75 10 click 1 sleep 0.3 mousemove --window "$1" 93 94 click 1
+    wait_until 3 process_ended "$2"
+}
+
+# run_case NAME THEME SESSION SYSTEM LAUNCH_DIR CLOSE [WRAPPER...]: starts the
+# program with APP_THEME=THEME (empty: unset), the session and system bus
+# addresses SESSION and SYSTEM ("-": unset), LAUNCH_DIR ("-": none) first on
+# PATH, under the command WRAPPER. Waits for its window, lets it start both
+# children, checks what they got, ends it (CLOSE: "window" closes the window,
+# "quit" chooses Help > Quit) and checks that it ended with status 0 and
+# started no bus.
+run_case() {
+    local name=$1 theme=$2 session=$3 system=$4 launch_dir=$5 close=$6
+    shift 6
+    local settings=(-u APP_THEME -u DBUS_SESSION_BUS_ADDRESS -u DBUS_SYSTEM_BUS_ADDRESS
+        XDG_RUNTIME_DIR="$runtime_dir" E2E_MARK=started-with-this)
+    [ -n "$theme" ] && settings+=(APP_THEME="$theme")
+    [ "$session" = - ] || settings+=(DBUS_SESSION_BUS_ADDRESS="$session")
+    [ "$system" = - ] || settings+=(DBUS_SYSTEM_BUS_ADDRESS="$system")
+    [ "$launch_dir" = - ] || settings+=(PATH="$launch_dir:$PATH")
+    rm -f "$E2E_TMP"/*.env "$E2E_TMP/dbus-launch.ran"
+    local started
+    started=$(e2e_now_ms)
+    env "${settings[@]}" "$@" "$program" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
     local pid=$!
     E2E_PIDS+=($pid)
     local id
     id=$(wait_for_window "$title" "$window_deadline")
-    note "$name: window $id after about $((SECONDS - started)) s"
+    note "$name: window $id after $(($(e2e_now_ms) - started)) ms"
     wait_until 30 click_logo "$id" || fail "$name: a click on the logo started no URL opener"
-    check_child_environment xdg-open "$address"
+    check_child_environment xdg-open "$session" "$system"
     wait_until 30 click_select "$id" || fail "$name: a click on Select... started no file dialog"
-    check_child_environment zenity "$address"
-    wmctrl -c "$title"
+    check_child_environment zenity "$session" "$system"
+    if [ "$close" = quit ]; then
+        wait_until 60 quit_from_menu "$id" "$pid" || fail "$name: Help > Quit did not end the program"
+    else
+        wmctrl -c "$title"
+    fi
     wait_for_exit "$pid" 60
     [ "$EXIT_STATUS" = 0 ] || fail "$name: exit status $EXIT_STATUS: $(cat "$E2E_TMP/$name.err")"
+    check_no_bus_started "$name"
 }
 
-run_with_bus silent-bus-desktop-theme "unix:path=$silent_socket" ""
-run_with_bus silent-bus-app-theme "unix:path=$silent_socket" dark
-run_with_bus stopped-bus-desktop-theme "unix:path=$stopped_socket" ""
-run_with_bus stopped-bus-app-theme "unix:path=$stopped_socket" light
+#        name                       theme  session                     system                     dbus-launch       close
+run_case silent-bus-desktop-theme   ""     "unix:path=$silent_socket"  -                          -                 window
+run_case silent-bus-app-theme       dark   "unix:path=$silent_socket"  -                          -                 window
+run_case stopped-bus-desktop-theme  ""     "unix:path=$stopped_socket" -                          -                 window
+run_case stopped-bus-app-theme      light  "unix:path=$stopped_socket" -                          -                 quit
+run_case frozen-bus                 ""     "unix:path=$frozen_socket"  -                          -                 window
+run_case tcp-bus-no-answer          ""     "$no_answer_tcp"            -                          -                 window \
+    "${unanswered_net[@]}"
+run_case no-bus-launch-hangs        ""     -                           -                          "$hanging_launch" window
+run_case no-bus-launch-starts-bus   ""     -                           -                          "$daemon_launch"  quit
+run_case frozen-system-bus          ""     "unix:path=$working_socket" "unix:path=$frozen_socket" -                 window
+run_case working-buses              dark   "unix:path=$working_socket" "unix:path=$working_socket" "$daemon_launch" quit
 echo "PASS"

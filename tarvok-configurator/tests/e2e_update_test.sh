@@ -123,9 +123,9 @@ EOF
     env -u XDG_CURRENT_DESKTOP \
         PATH="$E2E_TMP/$name-bin:$PATH" \
         UMOCKDEV_DIR="$umockdev_dir" \
-        LD_PRELOAD="$preload" \
+        LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}" \
         APP_THEME=light \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         "$program" >"$E2E_TMP/$name-program.out" 2>"$E2E_TMP/$name-program.err" &
     pid=$!
     E2E_PIDS+=($pid)

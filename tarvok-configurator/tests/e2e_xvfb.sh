@@ -16,8 +16,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 
-# Leaks that the X, OpenGL and D-Bus client libraries leave at exit are not
-# the program's; the unit tests check its own.
+# Run by hand, without leak detection: the OpenGL driver's blocks are
+# reported once it is unloaded. ctest turns it on with the driver kept loaded
+# (tests/CMakeLists.txt).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 E2E_TMP=$(mktemp -d)

@@ -14,6 +14,10 @@
 #include "gui/widgets.h"
 #include "imgui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tarvok {
 
 namespace {
@@ -175,7 +179,13 @@ ConfiguratorApp::~ConfiguratorApp() {
     receiver.reset();  // a worker still running finds its sends ignored
 }
 
-void ConfiguratorApp::end_process_now(int status) { std::_Exit(status); }
+void ConfiguratorApp::end_process_now(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    // std::_Exit skips the leak check that the sanitizer makes at exit.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
 
 void ConfiguratorApp::run_frame(GuiContext& ctx) {
     drain_worker_messages(*this, ctx);

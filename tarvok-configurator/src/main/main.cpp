@@ -29,16 +29,14 @@ int run_program() {
 #if !defined(_WIN32)
     start_environment = current_environment();
 #endif
-    // SDL connects to the session bus with no time limit when it starts: a
-    // bus that does not answer is hidden from it, and not asked for the
-    // desktop's preference either.
-    const SessionBusState bus = probe_session_bus();
-    const Theme theme = decide_theme(lookup_env(APP_THEME_VARIABLE), [bus] {
-        return bus == SessionBusState::Silent ? DesktopPreference::Unspecified : desktop_preference();
+    // SDL connects to the buses with no time limit when it starts: a bus that
+    // does not answer is hidden from it, and the session bus is not asked for
+    // the desktop's preference then either.
+    const SilentBuses silent = find_silent_buses();
+    const Theme theme = decide_theme(lookup_env(APP_THEME_VARIABLE), [&silent] {
+        return silent.session ? DesktopPreference::Unspecified : desktop_preference();
     });
-    if (bus == SessionBusState::Silent) {
-        hide_session_bus();
-    }
+    hide_buses(silent);
     WindowOptions options = make_window_options(theme);
     options.child_environment = std::move(start_environment);
     const auto result = run_shell(app_name(), options, create_app);

@@ -12,23 +12,23 @@ enum class DesktopPreference { Dark, Light, Unspecified };
 // other value, a missing value or one of another type is Light.
 DesktopPreference desktop_preference();
 
-// What the session bus does when asked to connect. Linux only; the Windows
-// build has none.
-enum class SessionBusState {
-    NotFound,  // no address in the environment and no standard socket
-    Answers,   // connected, authenticated and answered Hello in time
-    Silent,    // named, but it refused, failed or did not answer in time
+// The buses that start-up keeps from the libraries of this process that
+// connect to them later without a time limit (SDL does: the session bus for
+// input methods and the screen saver, then the system bus).
+struct SilentBuses {
+    bool session = false;
+    bool system = false;
 };
 
-// Connects to the session bus and says Hello, blocking for at most about a
-// second.
-SessionBusState probe_session_bus();
+// Linux: connects to the session and the system bus at once and says Hello
+// on each, waiting at most about a second in all; a bus that is not there,
+// refuses, fails or has not answered by then is silent. Without a session
+// bus address or the standard per-user socket the session bus is silent and
+// not started. Windows: none.
+SilentBuses find_silent_buses();
 
-// Keeps the session bus from libraries of this process that connect to it
-// later without a time limit (SDL does, for input methods and the screen
-// saver): the bus address in this process's environment becomes one that
-// fails at once. Call before starting them, when probe_session_bus() found
-// the bus Silent.
-void hide_session_bus();
+// Hides the silent buses: their addresses in this process's environment
+// become ones that fail at once. Call before starting the libraries.
+void hide_buses(const SilentBuses& silent);
 
 }  // namespace tarvok

@@ -8,8 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <dbus/dbus.h>
+
+#include "platform/detached_call.h"
 
 namespace tarvok {
 namespace {
@@ -24,11 +27,20 @@ constexpr const char* COLOR_SCHEME_KEY = "color-scheme";
 constexpr std::uint32_t PREFERS_DARK = 1;
 constexpr std::uint32_t PREFERS_LIGHT = 2;
 
-// Start-up never waits longer than this for the whole question, bus
-// handshake included.
-constexpr std::chrono::milliseconds BUDGET{1000};
+using Clock = std::chrono::steady_clock;
 
-// What hide_session_bus() puts in DBUS_SESSION_BUS_ADDRESS.
+// Start-up never waits longer than this for a bus, from connecting to the
+// answer.
+constexpr std::chrono::milliseconds BUDGET{1000};
+// The call on its own thread gives up at the deadline itself; this is the
+// time it is given beyond that to hand over what it has.
+constexpr std::chrono::milliseconds HAND_OVER{200};
+
+// Where libdbus looks for the system bus when DBUS_SYSTEM_BUS_ADDRESS is
+// not set or empty.
+constexpr const char* DEFAULT_SYSTEM_BUS_ADDRESS = "unix:path=/var/run/dbus/system_bus_socket";
+
+// What hide_buses() puts in a hidden bus's address variable.
 constexpr const char* HIDDEN_BUS_ADDRESS = "disabled:";
 
 // A variant may hold a variant: the older Read method wraps the value twice.
@@ -36,11 +48,11 @@ constexpr int MAX_VARIANT_DEPTH = 3;
 
 class Deadline {
 public:
-    explicit Deadline(std::chrono::milliseconds budget) : end_(std::chrono::steady_clock::now() + budget) {}
+    explicit Deadline(Clock::time_point end) : end_(end) {}
+    [[nodiscard]] Clock::time_point end() const { return end_; }
     // Milliseconds left, or nullopt once the deadline has passed.
     [[nodiscard]] std::optional<int> remaining_ms() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }
@@ -48,7 +60,7 @@ public:
     }
 
 private:
-    std::chrono::steady_clock::time_point end_;
+    Clock::time_point end_;
 };
 
 class BusError {
@@ -135,15 +147,20 @@ bool authenticate(DBusConnection* connection, const Deadline& deadline) {
     return true;
 }
 
-// Opens a private connection, authenticates and says Hello to the bus
-// ourselves, so that every step is bounded by the deadline.
-Connection connect_session_bus(const Deadline& deadline) {
-    const auto address = session_bus_address();
-    if (!address) {
-        return nullptr;
+// The system bus's address, as libdbus finds it.
+std::string system_bus_address() {
+    if (const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS"); address != nullptr && *address != '\0') {
+        return address;
     }
+    return DEFAULT_SYSTEM_BUS_ADDRESS;
+}
+
+// Opens a private connection, authenticates and says Hello to the bus
+// ourselves, so that the steps after connecting are bounded by the deadline.
+// The connect() itself blocks without a limit: call this on a DetachedCall.
+Connection connect_bus(const std::string& address, const Deadline& deadline) {
     BusError error;
-    Connection connection(dbus_connection_open_private(address->c_str(), error.get()));
+    Connection connection(dbus_connection_open_private(address.c_str(), error.get()));
     if (!connection) {
         return nullptr;
     }
@@ -212,35 +229,7 @@ std::optional<std::uint32_t> read_color_scheme(DBusConnection* connection, const
     return std::nullopt;
 }
 
-}  // namespace
-
-SessionBusState probe_session_bus() {
-    if (!session_bus_address()) {
-        return SessionBusState::NotFound;
-    }
-    dbus_threads_init_default();
-    dbus_connection_set_change_sigpipe(FALSE);
-    const Deadline deadline(BUDGET);
-    return connect_session_bus(deadline) ? SessionBusState::Answers : SessionBusState::Silent;
-}
-
-void hide_session_bus() {
-    // An address of no known transport: libdbus refuses it at once.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", HIDDEN_BUS_ADDRESS, 1);
-}
-
-DesktopPreference desktop_preference() {
-    dbus_threads_init_default();
-    // libdbus would otherwise set the whole process to ignore SIGPIPE; it
-    // writes to its sockets without raising the signal anyway.
-    dbus_connection_set_change_sigpipe(FALSE);
-
-    const Deadline deadline(BUDGET);
-    const Connection connection = connect_session_bus(deadline);
-    if (!connection) {
-        return DesktopPreference::Unspecified;
-    }
-    const auto scheme = read_color_scheme(connection.get(), deadline);
+DesktopPreference preference_of(std::optional<std::uint32_t> scheme) {
     if (scheme == PREFERS_DARK) {
         return DesktopPreference::Dark;
     }
@@ -248,6 +237,66 @@ DesktopPreference desktop_preference() {
         return DesktopPreference::Light;
     }
     return DesktopPreference::Unspecified;
+}
+
+// Before libdbus is used from more than one thread.
+void prepare_libdbus() {
+    dbus_threads_init_default();
+    // libdbus would otherwise set the whole process to ignore SIGPIPE; it
+    // writes to its sockets without raising the signal anyway.
+    dbus_connection_set_change_sigpipe(FALSE);
+}
+
+// Connects to the bus at `address` and says Hello, on a thread of its own.
+DetachedCall<bool> start_probe(std::string address, const Deadline& deadline) {
+    return DetachedCall<bool>([address = std::move(address), deadline] {
+        return connect_bus(address, deadline) != nullptr;
+    });
+}
+
+}  // namespace
+
+SilentBuses find_silent_buses() {
+    prepare_libdbus();
+    const Deadline deadline(Clock::now() + BUDGET);
+    // Both are asked before either is waited for: one second in all.
+    std::optional<DetachedCall<bool>> session;
+    if (auto address = session_bus_address()) {
+        session.emplace(start_probe(std::move(*address), deadline));
+    }
+    DetachedCall<bool> system = start_probe(system_bus_address(), deadline);
+    const auto handed_over = deadline.end() + HAND_OVER;
+    SilentBuses silent;
+    silent.session = !session || !session->wait_until(handed_over).value_or(false);
+    silent.system = !system.wait_until(handed_over).value_or(false);
+    return silent;
+}
+
+void hide_buses(const SilentBuses& silent) {
+    // An address of no known transport: libdbus refuses it at once.
+    if (silent.session) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", HIDDEN_BUS_ADDRESS, 1);
+    }
+    if (silent.system) {
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", HIDDEN_BUS_ADDRESS, 1);
+    }
+}
+
+DesktopPreference desktop_preference() {
+    auto address = session_bus_address();
+    if (!address) {
+        return DesktopPreference::Unspecified;
+    }
+    prepare_libdbus();
+    const Deadline deadline(Clock::now() + BUDGET);
+    DetachedCall<DesktopPreference> question([address = std::move(*address), deadline] {
+        const Connection connection = connect_bus(address, deadline);
+        if (!connection) {
+            return DesktopPreference::Unspecified;
+        }
+        return preference_of(read_color_scheme(connection.get(), deadline));
+    });
+    return question.wait_until(deadline.end() + HAND_OVER).value_or(DesktopPreference::Unspecified);
 }
 
 }  // namespace tarvok

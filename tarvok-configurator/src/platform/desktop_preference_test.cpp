@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include "platform/detached_call.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -392,25 +395,192 @@ TEST(DesktopPreferenceWithoutBus, AddressOfNoBusIsUnspecified) {
     }
 }
 
-// A socket that accepts the connection but never speaks: the handshake
-// itself must not hold start-up.
-TEST(DesktopPreferenceWithoutBus, BusThatNeverSpeaksIsUnspecifiedInTime) {
-    TempDir dir;
-    const std::string path = (dir.path() / "mute").string();
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof(addr.sun_path));
-    path.copy(addr.sun_path, path.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
+// A listening socket that never accepts: it takes connections into its
+// queue and never speaks on them. Once its queue is full a blocking
+// connect() to it never returns, as with a bus daemon that is stopped.
+class UnservedSocket {
+public:
+    UnservedSocket() : path_((dir_.path() / "bus").string()) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr = address();
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
+            listen(listener_, 1) != 0) {
+            ADD_FAILURE() << "no listening socket at " << path_;
+        }
+    }
+    ~UnservedSocket() {
+        for (const int fd : queued_) {
+            close(fd);
+        }
+        if (listener_ >= 0) {
+            close(listener_);
+        }
+    }
+    UnservedSocket(const UnservedSocket&) = delete;
+    UnservedSocket& operator=(const UnservedSocket&) = delete;
 
-    ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(desktop_preference(), DesktopPreference::Unspecified);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, GIVES_UP_WITHIN);
-    close(listener);
+    [[nodiscard]] std::string bus_address() const { return "unix:path=" + path_; }
+
+    // Connects without blocking until the queue takes no more.
+    void fill_queue() {
+        for (;;) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            const sockaddr_un addr = address();
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+                ASSERT_EQ(errno, EAGAIN);
+                close(fd);
+                return;
+            }
+            queued_.push_back(fd);
+        }
+    }
+
+private:
+    [[nodiscard]] sockaddr_un address() const {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path_.copy(addr.sun_path, sizeof(addr.sun_path) - 1);
+        return addr;
+    }
+
+    TempDir dir_;
+    std::string path_;
+    int listener_ = -1;
+    std::vector<int> queued_;
+};
+
+// Calls `function` and checks that it returned within GIVES_UP_WITHIN; the
+// test goes on (and fails) even when the call never returns.
+template <typename Function>
+auto returns_in_time(Function function) -> std::optional<decltype(function())> {
+    using Result = decltype(function());
+    DetachedCall<Result> call(std::move(function));
+    auto result = call.wait_until(std::chrono::steady_clock::now() + GIVES_UP_WITHIN);
+    EXPECT_TRUE(result.has_value()) << "no answer within " << GIVES_UP_WITHIN.count() << " s";
+    return result;
+}
+
+// A socket that accepts the connection but never speaks, and one that does
+// not even take the connection: neither may hold start-up.
+TEST(DesktopPreferenceWithoutBus, BusThatNeverSpeaksOrNeverTakesTheConnectionIsUnspecifiedInTime) {
+    for (const bool queue_full : {false, true}) {
+        UnservedSocket bus;
+        if (queue_full) {
+            bus.fill_queue();
+        }
+        ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.bus_address());
+        EXPECT_EQ(returns_in_time(desktop_preference), DesktopPreference::Unspecified) << "queue full " << queue_full;
+    }
+}
+
+// How a bus behaves when the start-up probe connects.
+enum class Bus { Answers, NeverSpeaks, QueueFull, NotListening };
+
+// A bus of each kind, for as long as the case runs.
+class BusOfKind {
+public:
+    explicit BusOfKind(Bus kind) {
+        switch (kind) {
+        case Bus::Answers:
+            daemon_.emplace();
+            address_ = daemon_->address();
+            break;
+        case Bus::NeverSpeaks:
+        case Bus::QueueFull:
+            socket_.emplace();
+            if (kind == Bus::QueueFull) {
+                socket_->fill_queue();
+            }
+            address_ = socket_->bus_address();
+            break;
+        case Bus::NotListening:
+            address_ = "unix:path=" + (dir_.path() / "nothing").string();
+            break;
+        }
+    }
+    [[nodiscard]] const std::string& address() const { return address_; }
+
+private:
+    TempDir dir_;
+    std::optional<PrivateBus> daemon_;
+    std::optional<UnservedSocket> socket_;
+    std::string address_;
+};
+
+const char* name_of(Bus kind) {
+    switch (kind) {
+    case Bus::Answers:
+        return "answers";
+    case Bus::NeverSpeaks:
+        return "never speaks";
+    case Bus::QueueFull:
+        return "queue full";
+    case Bus::NotListening:
+        return "not listening";
+    }
+    return "?";
+}
+
+// Each kind of session bus beside a system bus that answers, the other way
+// round, and both stuck at once, all named in the environment: silent is
+// every bus that does not answer, and the answer comes in time.
+TEST(SilentBuses, EveryBusThatDoesNotAnswerInTimeIsSilent) {
+    std::vector<std::pair<Bus, Bus>> cases;
+    for (const Bus kind : {Bus::Answers, Bus::NeverSpeaks, Bus::QueueFull, Bus::NotListening}) {
+        cases.emplace_back(kind, Bus::Answers);
+        cases.emplace_back(Bus::Answers, kind);
+    }
+    cases.emplace_back(Bus::QueueFull, Bus::QueueFull);
+    for (const auto& [session_kind, system_kind] : cases) {
+        const BusOfKind session(session_kind);
+        const BusOfKind system(system_kind);
+        ASSERT_FALSE(session.address().empty() || system.address().empty()) << "dbus-daemon did not start";
+        ScopedEnv session_env("DBUS_SESSION_BUS_ADDRESS", session.address());
+        ScopedEnv system_env("DBUS_SYSTEM_BUS_ADDRESS", system.address());
+        const auto silent = returns_in_time(find_silent_buses);
+        ASSERT_TRUE(silent.has_value());
+        const std::string which =
+            std::string("session bus ") + name_of(session_kind) + ", system bus " + name_of(system_kind);
+        EXPECT_EQ(silent->session, session_kind != Bus::Answers) << which;
+        EXPECT_EQ(silent->system, system_kind != Bus::Answers) << which;
+    }
+}
+
+// Without an address the session bus is the user's socket in XDG_RUNTIME_DIR,
+// or there is none; the system bus is the standard socket, or whatever
+// DBUS_SYSTEM_BUS_ADDRESS names when it is not empty.
+TEST(SilentBuses, BusesThatAreNotNamedAreLookedForWhereLibdbusLooks) {
+    const PrivateBus user_bus;
+    ASSERT_FALSE(user_bus.address().empty()) << "dbus-daemon did not start";
+    TempDir no_user_bus;
+    TempDir runtime_dir;
+    // The user's bus as a link to the private one's socket.
+    const std::string prefix = "unix:path=";
+    ASSERT_EQ(user_bus.address().rfind(prefix, 0), 0U) << user_bus.address();
+    std::string socket_path = user_bus.address().substr(prefix.size());
+    socket_path = socket_path.substr(0, socket_path.find(','));
+    std::filesystem::create_symlink(socket_path, runtime_dir.path() / "bus");
+
+    ScopedEnv session_env("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnv system_env("DBUS_SYSTEM_BUS_ADDRESS", "");
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", no_user_bus.path().string());
+        EXPECT_TRUE(find_silent_buses().session);
+    }
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_dir.path().string());
+        EXPECT_FALSE(find_silent_buses().session);
+    }
+    // The standard system socket is what this machine has, or has not.
+    struct stat info {};
+    const bool system_socket =
+        stat("/var/run/dbus/system_bus_socket", &info) == 0 && S_ISSOCK(info.st_mode);
+    if (!system_socket) {
+        EXPECT_TRUE(find_silent_buses().system);
+    }
+    ScopedEnv named_system("DBUS_SYSTEM_BUS_ADDRESS", user_bus.address());
+    EXPECT_FALSE(find_silent_buses().system);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ DesktopPreference desktop_preference() {
     return value == 0 ? DesktopPreference::Dark : DesktopPreference::Light;
 }
 
-// Windows has no session bus.
-SessionBusState probe_session_bus() { return SessionBusState::NotFound; }
-void hide_session_bus() {}
+// Windows has no D-Bus.
+SilentBuses find_silent_buses() { return {}; }
+void hide_buses(const SilentBuses& /*silent*/) {}
 
 }  // namespace tarvok
