@@ -40,10 +40,20 @@ seed fail_in_data   '\057\006\0000001AB0004ABCD'
 seed fail_in_size   '\057\002\0000001AB'
 # One big record of 4096 bytes.
 { printf '\017\000\0001000'; head -c 8192 /dev/zero | tr '\0' 'a'; } > "$corpus/big"
+# A record of 32769 bytes, more than the reader's read-ahead buffer of 64 KiB
+# holds, between two small ones, so that the buffer grows: read in large
+# blocks (characters of the record are waiting when it grows), two bytes at a
+# time (none are), and with the read after the growth failing (at 65280).
+larger_than_buffer() { printf '0001AB8001'; head -c 65538 /dev/zero | tr '\0' 'c'; printf '0000'; }
+{ printf '\017\000\000'; larger_than_buffer; } > "$corpus/larger_than_buffer"
+{ printf '\001\000\000'; larger_than_buffer; } > "$corpus/larger_than_buffer_in_pairs"
+{ printf '\057\000\377'; larger_than_buffer; } > "$corpus/larger_than_buffer_failing"
 
 cd "$build"
 status=0
-./tarvok-communication/fuzz/fuzz_read_frames -max_total_time="$seconds" -max_len=20000 \
+# Inputs up to the mode bytes, the largest record and room behind it.
+max_len=$((3 + 4 + 2 * 65535 + 4096))
+./tarvok-communication/fuzz/fuzz_read_frames -max_total_time="$seconds" -max_len="$max_len" \
     -print_final_stats=1 "$corpus" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "fuzz_read_frames failed with status $status; crash inputs are in $build" >&2

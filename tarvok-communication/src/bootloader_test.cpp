@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +24,13 @@
 #include "error_report_test_util.h"
 #include "temp_dir.h"
 #include "update_file_text.h"
+#include "watchdog.h"
 
 namespace tarvok {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_util::error_report;
 
 expected<FrameList, FrameError> read_file(const fs::path& path) {
@@ -183,7 +190,9 @@ TEST(FileSource, SizeHintOfARegularFile) {
     const auto file = FileSource::open(path);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->size_hint(), std::optional<std::uint64_t>(800));
-    EXPECT_EQ(FileSource::open(dir.path())->size_hint(), std::nullopt);
+    const auto directory = FileSource::open(dir.path());
+    ASSERT_TRUE(directory) << directory.error().message();
+    EXPECT_EQ(directory->size_hint(), std::nullopt);
 
     const auto frames = read_file(path);
     ASSERT_TRUE(frames);
@@ -191,22 +200,85 @@ TEST(FileSource, SizeHintOfARegularFile) {
     EXPECT_EQ(frames->capacity(), 100U);
 }
 
-// Opening never waits: a named pipe without a writer and a device are
-// refused at once, before anything is read; a directory still opens.
-TEST(FileSource, RefusesWhatIsNotARegularFileWithoutWaiting) {
-    const TempDir dir;
-    const fs::path fifo = dir.path() / "update.enc";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const auto from_fifo = FileSource::open(fifo);
-    ASSERT_FALSE(from_fifo);
-    EXPECT_EQ(from_fifo.error().message(), "Not a regular file: a named pipe (FIFO)");
+// Opening never waits: what is neither a regular file nor a directory is
+// refused at once, before anything is read, by a text that names its kind.
+struct NotAFile {
+    const char* name;
+    // Makes the file in `dir` and gives its path; an empty path, with the
+    // reason in `why`, when this system cannot make one.
+    fs::path (*make)(const TempDir& dir, std::string& why);
+    std::string message;
+};
 
-    const auto from_device = FileSource::open("/dev/null");
-    ASSERT_FALSE(from_device);
-    EXPECT_EQ(from_device.error().message(), "Not a regular file: a character device");
-
-    EXPECT_TRUE(FileSource::open(dir.path()));
+// A named pipe or a device node (`type` S_IFIFO or S_IFBLK) in `dir`.
+fs::path make_node(const TempDir& dir, mode_t type, dev_t device, std::string& why) {
+    const fs::path path = dir.path() / "update.enc";
+    if (mknod(path.c_str(), type | 0600, device) != 0) {
+        why = std::string("mknod: ") + std::strerror(errno);
+        return {};
+    }
+    return path;
 }
+
+fs::path make_fifo(const TempDir& dir, std::string& why) { return make_node(dir, S_IFIFO, 0, why); }
+
+// A node of the first loop device: refused whether its driver is there or not.
+fs::path make_block_device(const TempDir& dir, std::string& why) {
+    return make_node(dir, S_IFBLK, makedev(7, 0), why);
+}
+
+fs::path null_device(const TempDir&, std::string&) { return "/dev/null"; }
+
+// A Unix socket's file, which open() itself refuses.
+fs::path make_socket(const TempDir& dir, std::string& why) {
+    const fs::path path = dir.path() / "update.enc";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!bound) {
+        why = std::string("socket: ") + std::strerror(errno);
+    }
+    if (fd >= 0) {
+        ::close(fd);  // the socket's file stays
+    }
+    return bound ? path : fs::path();
+}
+
+void PrintTo(const NotAFile& file, std::ostream* out) { *out << file.name; }
+
+class NotARegularFile : public testing::TestWithParam<NotAFile> {};
+
+TEST_P(NotARegularFile, RefusedWithoutWaitingByItsKind) {
+    const TempDir dir;
+    std::string why;
+    const fs::path path = GetParam().make(dir, why);
+    if (path.empty()) {
+        GTEST_SKIP() << why;
+    }
+    // An open that waits for a writer of the named pipe is released by one.
+    int writer = -1;
+    std::optional<expected<FileSource, IoError>> file;
+    {
+        const Watchdog watchdog(30s, [&] { writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); });
+        file = FileSource::open(path);
+        EXPECT_FALSE(watchdog.fired()) << "opening " << path << " waited";
+    }
+    if (writer >= 0) {
+        ::close(writer);
+    }
+    ASSERT_FALSE(*file) << path << " opened";
+    EXPECT_EQ(file->error().message(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSource, NotARegularFile,
+    testing::Values(NotAFile{"NamedPipe", make_fifo, "Not a regular file: a named pipe (FIFO)"},
+                    NotAFile{"CharacterDevice", null_device, "Not a regular file: a character device"},
+                    NotAFile{"BlockDevice", make_block_device, "Not a regular file: a block device"},
+                    NotAFile{"Socket", make_socket, "Not a regular file: a socket"}),
+    [](const testing::TestParamInfo<NotAFile>& param_info) { return std::string(param_info.param.name); });
 
 // ---------------------------------------------------------------------------
 // A byte source that plays a script of reads, to reach what files cannot:

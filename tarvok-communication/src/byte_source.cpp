@@ -104,10 +104,17 @@ expected<FileSource, IoError> FileSource::open(const std::filesystem::path& path
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return unexpected(IoError::from_os(errno));
-    }
     struct stat status {};
+    if (fd < 0) {
+        const int code = errno;
+        // A socket cannot be opened at all (ENXIO), and neither can a device
+        // without its driver: they are refused by what they are as well.
+        if (code == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+            !S_ISDIR(status.st_mode)) {
+            return unexpected(IoError::other(not_a_file_text(status.st_mode)));
+        }
+        return unexpected(IoError::from_os(code));
+    }
     if (::fstat(fd, &status) != 0) {
         return unexpected(close_with(fd, IoError::from_os(errno)));
     }

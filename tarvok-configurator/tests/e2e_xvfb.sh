@@ -46,8 +46,13 @@ note() {
 }
 
 start_x() {
-    # Xvfb picks a free display itself and writes its number to the pipe.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$E2E_TMP/display" \
+    # Xvfb picks a free display itself and writes its number to the file once
+    # it listens; a client that connects then waits in the listen queue until
+    # the server takes it. Without -noreset the server resets when its last
+    # client leaves and drops every connection that has not finished its
+    # handshake: an xprop below that ends while openbox is still connecting
+    # would take openbox's connection with it.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$E2E_TMP/display" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     wait_until 60 test -s "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"

@@ -16,8 +16,10 @@ wine_session_end
 mkdir -p "$session/ports"
 : >"$session/pids"
 
-# Xvfb takes a free display number and writes it once it accepts clients.
-session_daemon "$session/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+# Xvfb takes a free display number and writes it once it listens; -noreset
+# as in start_x, so that the polls of window_manager_runs cannot drop
+# openbox's connection while it is being made.
+session_daemon "$session/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$session/display"
 wait_until 60 test -s "$session/display" || fail "Xvfb did not start: $(cat "$session/xvfb.log")"
 wine_session_enter

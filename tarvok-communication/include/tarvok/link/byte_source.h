@@ -44,10 +44,10 @@ protected:
 class FileSource final : public ByteSource {
 public:
     // Opens `path` for reading without waiting: the error is the operating
-    // system's, or "Not a regular file: ..." for a file that is neither a
-    // regular file nor a directory (a named pipe, a device), which could keep
-    // a reader waiting for ever. A directory opens on Linux; its first read
-    // fails.
+    // system's, or "Not a regular file: " and the kind of the file for one
+    // that is neither a regular file nor a directory (a named pipe, a
+    // device, a socket), which could keep a reader waiting for ever. A
+    // directory opens on Linux; its first read fails.
     static expected<FileSource, IoError> open(const std::filesystem::path& path);
 
     FileSource(FileSource&& other) noexcept;
