@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 
 #include "tarvok/link/io_error.h"
+#include "line_settings.h"
 #include "sim_record.h"
 
 namespace tarvok {
@@ -44,24 +46,29 @@ bool host_settings(const termios& tio) {
 
 PtyLine::PtyLine(SimRecord& record, SimTiming timing) : record_(record), timing_(timing) {}
 
-expected<std::unique_ptr<PtyLine>, std::string> PtyLine::open(SimRecord& record, SimTiming timing) {
+expected<std::unique_ptr<PtyLine>, std::string> PtyLine::open(SimRecord& record, SimTiming timing,
+                                                               bool unsettled) {
     std::unique_ptr<PtyLine> line(new PtyLine(record, timing));
-    if (auto failure = line->open_descriptors()) {
+    if (auto failure = line->open_descriptors(unsettled)) {
         return unexpected(std::move(*failure));
     }
     return line;
 }
 
-std::optional<std::string> PtyLine::open_descriptors() {
+std::optional<std::string> PtyLine::open_descriptors(bool unsettled) {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) {
         return system_failure("eventfd", errno);
     }
     termios tio{};
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
+    if (unsettled) {
+        tio = unsettled_line();
+    } else {
+        cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        cfsetispeed(&tio, B9600);
+        cfsetospeed(&tio, B9600);
+    }
     if (::openpty(&master_, &slave_, nullptr, &tio, nullptr) != 0) {
         return system_failure("openpty", errno);
     }
@@ -277,6 +284,15 @@ bool PtyLine::send_then_inject(std::span<const std::uint8_t> bytes, std::span<co
     return hold_host_output(false);
 }
 
+bool PtyLine::send_then_hang_up(std::span<const std::uint8_t> bytes, SimClock::duration host_settle) {
+    const auto all_read = [](std::size_t count) { return count == 0; };
+    if (!hold_host_output(true) || !send(bytes) || !wait_host_input(all_read) ||
+        !sleep_until(SimClock::now() + host_settle) || !wait_host_input(all_read)) {
+        return false;
+    }
+    return hang_up(std::nullopt);
+}
+
 // --- The host's side of the line --------------------------------------------
 
 bool PtyLine::wait_for_host_setup() {
@@ -286,7 +302,7 @@ bool PtyLine::wait_for_host_setup() {
             return line_failed(system_failure("tcgetattr", errno));
         }
         if (host_settings(tio)) {
-            record_.set_host_set_up();
+            record_.set_host_set_up(tio);
             return true;
         }
         if (!pump(SimClock::now() + WATCH_INTERVAL)) {
@@ -338,18 +354,45 @@ bool PtyLine::hang_up(std::optional<std::size_t> after_total_bytes) {
             }
         }
     }
-    ::close(master_);
-    master_ = -1;
+    close_master();
     return true;
+}
+
+bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
+    if (master_ < 0) {
+        return false;
+    }
+    if (slave_ >= 0) {
+        ::close(slave_);
+        slave_ = -1;
+    }
+    const SimClock::time_point deadline = SimClock::now() + timeout;
+    for (;;) {
+        // A hang-up is reported whatever is asked for; data is not asked for.
+        pollfd entry{master_, 0, 0};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SimClock::now());
+        const int result = ::poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (result > 0) {
+            return (entry.revents & POLLHUP) != 0;
+        }
+        if (result == 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 bool PtyLine::line_failed(const std::string& text) {
     record_.fail(text);
+    close_master();
+    return false;
+}
+
+void PtyLine::close_master() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
+        record_.set_hung_up();
     }
-    return false;
 }
 
 }  // namespace tarvok

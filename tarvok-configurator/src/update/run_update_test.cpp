@@ -20,6 +20,7 @@
 #include "shared/shared_state.h"
 #include "shared/worker_slot.h"
 #include "eventually.h"
+#include "line_settings.h"
 #include "sim_device.h"
 #include "sim_script.h"
 #include "temp_dir.h"
@@ -84,6 +85,10 @@ std::string update_file_text(const std::vector<Bytes>& frames) {
 
 // --- The fixture ------------------------------------------------------------
 
+// The device's line starts with every setting the other way round, so that a
+// setting the worker does not make shows.
+const SimOptions UNSETTLED{.start_unsettled = true};
+
 struct RunResult {
     Messages messages;
     std::string status;
@@ -98,7 +103,9 @@ protected:
 
     // Runs one update on this thread and collects what it reported. The
     // device's received bytes are taken once `expected_bytes` have arrived
-    // and the line has been quiet for a moment.
+    // and the line has been quiet for a moment. Then the line must show the
+    // settings of an update, if the port was opened, and that the port is
+    // closed, unless the device hung up itself.
     static RunResult run(const std::filesystem::path& port, const std::filesystem::path& file,
                          SimDevice* device = nullptr, std::size_t expected_bytes = 0) {
         MessageChannel channel = make_message_channel();
@@ -114,6 +121,11 @@ protected:
             device->wait_for_received(expected_bytes, 10s);
             std::this_thread::sleep_for(50ms);
             result.received = device->received();
+            if (const std::optional<termios> settings = device->host_settings()) {
+                EXPECT_EQ(update_line_faults(*settings), std::vector<std::string>{}) << "the port's settings";
+            }
+            EXPECT_TRUE(device->hung_up() || device->wait_for_host_close())
+                << "the port is still open after the worker ended";
         }
         return result;
     }
@@ -132,6 +144,9 @@ struct DeviceCase {
     std::string status;
     // The bytes the device must have received, built from the frames' wire bytes.
     std::function<Bytes(const std::vector<Bytes>& frames)> received;
+    // Whether those are only the first of them (the device hangs up while
+    // the worker writes, after an amount that the pseudo-terminal decides).
+    bool received_first = false;
 };
 
 Bytes all_frames(const std::vector<Bytes>& frames, std::size_t count = SIZE_MAX) {
@@ -292,6 +307,38 @@ std::vector<DeviceCase> device_cases() {
                                                  "    Input/output error (os error 5)")};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }});
+    // Each command fails at its first write: the device hangs up once the
+    // worker has read the header and status byte and is about to send.
+    cases.push_back({"EnterBootloaderCommandFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\x01")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), APP,
+                                         failure("Request app to enter bootloader\n\nCaused by:\n"
+                                                 "    Input/output error (os error 5)")};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
+    cases.push_back({"AnnounceFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\xff")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER,
+                                         failure("Announce update to bootloader\n\nCaused by:\n"
+                                                 "    Input/output error (os error 5)")};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
+    // A frame far larger than the pseudo-terminal buffers: its length bytes
+    // go through, and the device hangs up while the worker writes its data.
+    cases.push_back({"LineGoneWhileTheFrameDataIsWritten",
+                     {65535},
+                     SimScript().send_header(0xFF).expect_command(0xFF).hang_up_after(ANNOUNCE.size() + 3),
+                     [](const std::string& port, std::uint64_t total) {
+                         return Messages{VALID, opened(port), BOOTLOADER, TRANSFERRING, progress(0, total),
+                                         failure("Writing frame data\n\nCaused by:\n"
+                                                 "    Input/output error (os error 5)")};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         const Bytes& frame = frames.front();
+                         return concat_bytes({ANNOUNCE, Bytes(frame.begin(), frame.begin() + 3)});
+                     },
+                     true});
     cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
@@ -335,12 +382,18 @@ TEST_P(AgainstTheSimulatedDevice, MessagesStatusAndWireBytes) {
         wire.push_back(frame_on_wire(frame));
     }
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(c.script);
+    SimDevice device(c.script, UNSETTLED);
     const Bytes expected_bytes = c.received(wire);
     const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size());
     EXPECT_EQ(result.messages, c.messages(device.slave_path(), total));
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.received, expected_bytes);
+    if (c.received_first) {
+        ASSERT_GE(result.received.size(), expected_bytes.size());
+        EXPECT_EQ(Bytes(result.received.begin(), result.received.begin() + std::ssize(expected_bytes)),
+                  expected_bytes);
+    } else {
+        EXPECT_EQ(result.received, expected_bytes);
+    }
     EXPECT_EQ(device.failure(), "");
 }
 
@@ -534,7 +587,7 @@ TEST_F(RunUpdate, NamedPipeAsUpdateFileFailsAtOnce) {
 TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
     const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt));
+    SimDevice device(SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt), UNSETTLED);
     SharedStateHandle shared(SharedState{{}, "Initializing..."});
     MessageChannel channel = make_message_channel();
     WorkerSlot slot;
@@ -555,6 +608,7 @@ TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
     }
     ASSERT_FALSE(slot.busy());
     EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_TRUE(device.wait_for_host_close()) << "the port is still open after the worker ended";
     statuses.push_back(read_shared(shared)->status);
     EXPECT_EQ(statuses.back(), "Updated!");
     EXPECT_TRUE(statuses.front() == "Initializing..." || statuses.front() == "Updating...")
