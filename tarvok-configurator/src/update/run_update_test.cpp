@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <optional>
@@ -83,6 +85,75 @@ std::string update_file_text(const std::vector<Bytes>& frames) {
     return tarvok::update_file_text(frames, HexCase::Lower);
 }
 
+// --- A port with one failing operation --------------------------------------
+
+enum class PortOp { None, BytesWaiting, Read, Write, Drain };
+
+// The operation whose `call`-th use fails (counted from 1; 0: every use).
+struct PortFault {
+    PortOp op = PortOp::None;
+    int call = 0;
+};
+
+// The real port on the simulated device, with the fault's call failing
+// instead of reaching the line: the count as a count fails, the reads and
+// writes with EIO, the drain with "flush failed". For failures that a
+// pseudo-terminal cannot produce at a chosen moment (a read of bytes that
+// the count has just reported, a failing drain) and for a count that never
+// works. Every operation is logged in order.
+class FaultyPort final : public PortHandle {
+public:
+    FaultyPort(std::unique_ptr<PortHandle> real, PortFault fault, std::vector<PortOp>& log)
+        : real_(std::move(real)), fault_(fault), log_(log) {}
+
+    expected<std::uint32_t, SerialPortError> bytes_waiting() override {
+        if (fails(PortOp::BytesWaiting)) {
+            return unexpected(SerialPortError(SerialPortError::Kind::Io, "Input/output error"));
+        }
+        return real_->bytes_waiting();
+    }
+    expected<void, IoError> read_exactly(std::span<std::uint8_t> buffer) override {
+        if (fails(PortOp::Read)) {
+            return unexpected(IoError::from_os(EIO));
+        }
+        return real_->read_exactly(buffer);
+    }
+    expected<void, IoError> write_fully(std::span<const std::uint8_t> bytes) override {
+        if (fails(PortOp::Write)) {
+            return unexpected(IoError::from_os(EIO));
+        }
+        return real_->write_fully(bytes);
+    }
+    expected<void, IoError> drain_output() override {
+        if (fails(PortOp::Drain)) {
+            return unexpected(IoError::other("flush failed"));
+        }
+        return real_->drain_output();
+    }
+
+private:
+    bool fails(PortOp op) {
+        log_.push_back(op);
+        return op == fault_.op && (fault_.call == 0 || std::ranges::count(log_, op) == fault_.call);
+    }
+
+    std::unique_ptr<PortHandle> real_;
+    PortFault fault_;
+    std::vector<PortOp>& log_;
+};
+
+// Opens the real port and puts `fault` into it.
+PortOpener faulty_opener(PortFault fault, std::vector<PortOp>& log) {
+    return [fault, &log](const std::string& name,
+                         const SerialSettings& settings) -> expected<std::unique_ptr<PortHandle>, SerialPortError> {
+        auto port = open_serial_port(name, settings);
+        if (!port) {
+            return unexpected(port.error());
+        }
+        return std::make_unique<FaultyPort>(std::move(*port), fault, log);
+    };
+}
+
 // --- The fixture ------------------------------------------------------------
 
 // The device's line starts with every setting the other way round, so that a
@@ -107,10 +178,11 @@ protected:
     // settings of an update, if the port was opened, and that the port is
     // closed, unless the device hung up itself.
     static RunResult run(const std::filesystem::path& port, const std::filesystem::path& file,
-                         SimDevice* device = nullptr, std::size_t expected_bytes = 0) {
+                         SimDevice* device = nullptr, std::size_t expected_bytes = 0,
+                         const PortOpener& open_port = open_serial_port) {
         MessageChannel channel = make_message_channel();
         SharedStateHandle shared(SharedState{{}, "Initializing..."});
-        run_update(UpdateJob{std::move(channel.sender), port, file, shared, BAUD_RATE});
+        run_update(UpdateJob{std::move(channel.sender), port, file, shared, BAUD_RATE}, open_port);
         RunResult result;
         while (auto message = channel.receiver.try_receive()) {
             result.messages.push_back(std::move(*message));
@@ -147,6 +219,7 @@ struct DeviceCase {
     // Whether those are only the first of them (the device hangs up while
     // the worker writes, after an amount that the pseudo-terminal decides).
     bool received_first = false;
+    PortFault fault{};
 };
 
 Bytes all_frames(const std::vector<Bytes>& frames, std::size_t count = SIZE_MAX) {
@@ -339,6 +412,41 @@ std::vector<DeviceCase> device_cases() {
                          return concat_bytes({ANNOUNCE, Bytes(frame.begin(), frame.begin() + 3)});
                      },
                      true});
+    // The bytes after the status byte are counted, but their read fails:
+    // the read's error stands alone, without a context of its own.
+    cases.push_back({"DiscardOfWaitingBytesFails", two, SimScript().send(sim_bytes("TVOK\xff\x55\x55")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER,
+                                         failure("Input/output error (os error 5)")};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }, false,
+                     PortFault{PortOp::Read, 6}});  // after four header bytes and the status byte
+    cases.push_back({"EnterBootloaderCommandIsNotDrained", two, SimScript().send(sim_bytes("TVOK\x01")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), APP,
+                                         failure("Request app to enter bootloader\n\nCaused by:\n"
+                                                 "    flush failed")};
+                     },
+                     "Update failed!", [](const auto&) { return ENTER_BOOTLOADER; }, false,
+                     PortFault{PortOp::Drain, 1}});
+    cases.push_back({"AnnounceIsNotDrained", two, SimScript().send(sim_bytes("TVOK\xff")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER,
+                                         failure("Announce update to bootloader\n\nCaused by:\n"
+                                                 "    flush failed")};
+                     },
+                     "Update failed!", [](const auto&) { return ANNOUNCE; }, false, PortFault{PortOp::Drain, 1}});
+    // A count that cannot be read is a count of nothing: the header wait
+    // ends by its deadline, and the checks around the frames find nothing
+    // waiting.
+    cases.push_back({"CountThatCannotBeRead", two, SimScript().answer_frames({SimReply::ok(), SimReply::ok()}),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{VALID, opened(port), NO_ACTIVITY, TRANSFERRING},
+                                        {progress(0, 30), progress(10, 30)},
+                                        {BAR_REMOVED, SUCCESS}});
+                     },
+                     "Updated!", [](const auto& frames) { return all_frames(frames); }, false,
+                     PortFault{PortOp::BytesWaiting, 0}});
     cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
@@ -384,7 +492,10 @@ TEST_P(AgainstTheSimulatedDevice, MessagesStatusAndWireBytes) {
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(c.script, UNSETTLED);
     const Bytes expected_bytes = c.received(wire);
-    const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size());
+    std::vector<PortOp> port_ops;
+    const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size(),
+                                 c.fault.op == PortOp::None ? PortOpener(open_serial_port)
+                                                            : faulty_opener(c.fault, port_ops));
     EXPECT_EQ(result.messages, c.messages(device.slave_path(), total));
     EXPECT_EQ(result.status, c.status);
     if (c.received_first) {
@@ -402,13 +513,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheSimulatedDevice, ::testing::ValuesIn(d
                              return std::string(param.param.name);
                          });
 
+// Whether a descriptor of this process refers to `path`.
+bool open_in_this_process(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each command leaves the port before the worker goes on: it is drained.
+// Frames are not (the reply paces them). And the update file has been
+// closed before the port is opened.
+TEST_F(RunUpdate, CommandsAreDrainedFramesAreNotAndTheFileIsClosedFirst) {
+    const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)));
+    std::vector<PortOp> ops;
+    std::optional<bool> file_open_at_port_open;
+    const PortOpener faulty = faulty_opener({}, ops);
+    const PortOpener opener = [&](const std::string& name, const SerialSettings& settings) {
+        file_open_at_port_open = open_in_this_process(file);
+        return faulty(name, settings);
+    };
+    const Bytes expected = concat_bytes({ENTER_BOOTLOADER, ANNOUNCE, frame_on_wire(frames[0]), frame_on_wire(frames[1])});
+    const RunResult result = run(device.slave_path(), file, &device, expected.size(), opener);
+    EXPECT_EQ(result.status, "Updated!");
+    EXPECT_EQ(result.received, expected);
+    EXPECT_EQ(std::ranges::count(ops, PortOp::Drain), 2) << "one drain for each of the two commands";
+    EXPECT_EQ(file_open_at_port_open, std::optional<bool>(false));
+}
+
 TEST_F(RunUpdate, NoReplyWithinThePortTimeOut) {
     const std::vector<Bytes> frames{frame_data(8, 1)};
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(SimScript::bootloader({SimReply::none()}, std::nullopt).pause(10s));
     const auto started = std::chrono::steady_clock::now();
     const RunResult result = run(device.slave_path(), file, &device, ANNOUNCE.size() + 10);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(elapsed, 3s);
+    EXPECT_LT(elapsed, 8s) << "the reply is waited for 3 s, not longer";
     EXPECT_EQ(result.messages,
               (Messages{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING, progress(0, 10),
                         failure("Waiting for response from target\n\nCaused by:\n    Operation timed out")}));
