@@ -598,6 +598,7 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
 // frame, so the worker is far from its end then) and held until the report
 // arrives or the worker has had ample time to send it after the device's
 // reply; a worker that sets the status first cannot send the report meanwhile.
+// While it waits for the lock to set the status, its port is already closed.
 TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     const std::vector<Bytes> frames{frame_data(8, 1)};
     const std::filesystem::path file = write_file(update_file_text(frames));
@@ -610,6 +611,7 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
 
     Messages messages;
     std::optional<std::string> status_at_report;
+    std::optional<bool> port_closed_before_status;
     const auto take_messages = [&](const SharedState& state) {
         while (auto message = channel.receiver.try_receive()) {
             if (std::holds_alternative<Warning>(*message) && !status_at_report) {
@@ -634,6 +636,9 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
                 replied = std::chrono::steady_clock::now();
             }
             if (replied && std::chrono::steady_clock::now() - *replied > 500ms) {
+                // The worker waits for the lock to set the final status:
+                // the port must be closed by now.
+                port_closed_before_status = device.wait_for_host_close();
                 break;
             }
             std::this_thread::sleep_for(1ms);
@@ -648,6 +653,7 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     ASSERT_TRUE(status_at_report.has_value());
     EXPECT_EQ(*status_at_report, "Update failed!");
     EXPECT_EQ(messages.back(), failure("Target device responded with CRC Error!"));
+    EXPECT_EQ(port_closed_before_status, std::optional<bool>(true)) << "the port is closed before the final status";
 }
 
 // --- Failures before the line is used ---------------------------------------
