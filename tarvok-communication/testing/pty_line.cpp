@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <thread>
 
 #include "tarvok/link/io_error.h"
 #include "line_settings.h"
@@ -360,7 +362,7 @@ bool PtyLine::hang_up(std::optional<std::size_t> after_total_bytes) {
 
 bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
     if (master_ < 0) {
-        return false;
+        return wait_no_other_slave_descriptor(SimClock::now() + timeout);
     }
     if (slave_ >= 0) {
         ::close(slave_);
@@ -381,6 +383,29 @@ bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
     }
 }
 
+// A line that the device has hung up shows nothing more: then the program's
+// port is closed once no descriptor of this process but the device's own
+// refers to the slave.
+bool PtyLine::wait_no_other_slave_descriptor(SimClock::time_point deadline) const {
+    const std::string own = std::to_string(slave_);
+    for (;;) {
+        bool other = false;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            if (entry.path().filename() != own && std::filesystem::read_symlink(entry.path(), error) == slave_path_) {
+                other = true;
+            }
+        }
+        if (!other) {
+            return true;
+        }
+        if (SimClock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(WATCH_INTERVAL);
+    }
+}
+
 bool PtyLine::line_failed(const std::string& text) {
     record_.fail(text);
     close_master();
@@ -391,7 +416,6 @@ void PtyLine::close_master() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
-        record_.set_hung_up();
     }
 }
 

@@ -102,9 +102,10 @@ public:
     // --- Once the device thread has ended ------------------------------------
 
     // Gives up the device's own slave descriptor and waits until the master
-    // sees the hang-up, i.e. until the program has closed the port too.
-    // False when the port is still open after `timeout`, or when the device
-    // has hung up itself (nothing can be seen then).
+    // sees the hang-up, i.e. until the program has closed the port too; on
+    // a line that the device has hung up itself, until no descriptor of
+    // this process but the device's own refers to the slave. False when the
+    // port is still open after `timeout`.
     bool wait_for_host_close(SimClock::duration timeout);
 
 private:
@@ -120,6 +121,7 @@ private:
     bool hold_host_output(bool hold);
     bool line_failed(const std::string& text);
     void close_master();
+    bool wait_no_other_slave_descriptor(SimClock::time_point deadline) const;
 
     SimRecord& record_;
     const SimTiming timing_;

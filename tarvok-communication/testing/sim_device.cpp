@@ -261,11 +261,6 @@ std::optional<termios> SimDevice::host_settings() const {
     return record_->host_settings;
 }
 
-bool SimDevice::hung_up() const {
-    std::lock_guard lock(record_->mutex);
-    return record_->hung_up;
-}
-
 bool SimDevice::finished() const {
     std::lock_guard lock(record_->mutex);
     return record_->finished;

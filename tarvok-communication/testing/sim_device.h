@@ -50,7 +50,9 @@
 // and its writes fail with EIO. The other way round, once the test is done
 // with the line, wait_for_host_close() tells whether the program has closed
 // the port: the device gives up its own slave descriptor, and the master
-// sees the hang-up as soon as no descriptor of the slave is left.
+// sees the hang-up as soon as no descriptor of the slave is left (a line
+// that the device has hung up itself shows nothing: then the descriptors of
+// the process are looked at instead).
 //
 // The pseudo-terminal mechanics are PtyLine's (pty_line.h); this class runs
 // the script's steps over it. A script that cannot be played (see
@@ -139,9 +141,6 @@ public:
     [[nodiscard]] bool host_set_up() const;
     // The line settings as they were when the set-up was seen; none before.
     [[nodiscard]] std::optional<termios> host_settings() const;
-    // Whether the device has closed its side of the line (a hang-up of the
-    // script, or the pseudo-terminal failed).
-    [[nodiscard]] bool hung_up() const;
     // Whether the script has ended (all steps done, a failure, a hang-up,
     // or the line went away). The device goes on recording after that.
     [[nodiscard]] bool finished() const;
@@ -158,8 +157,9 @@ public:
 
     // Ends the script where it is, gives up the device's own slave
     // descriptor and waits until the line shows that the program has closed
-    // the port as well; false when the port is still open after `timeout`,
-    // or when the device has hung up itself. The device records nothing
+    // the port as well (after a hang-up of the device: until no descriptor
+    // of this process refers to the slave but the device's own); false when
+    // the port is still open after `timeout`. The device records nothing
     // more afterwards.
     bool wait_for_host_close(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 

@@ -40,10 +40,6 @@ void SimRecord::set_host_set_up(const termios& settings) {
     });
 }
 
-void SimRecord::set_hung_up() {
-    change(*this, [&] { hung_up = true; });
-}
-
 void SimRecord::set_finished() {
     change(*this, [&] { finished = true; });
 }

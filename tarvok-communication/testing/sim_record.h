@@ -28,7 +28,6 @@ struct SimRecord {
     bool host_set_up = false;
     // The line settings that the host's set-up left, read when it was seen.
     std::optional<termios> host_settings;
-    bool hung_up = false;  // the device closed its side of the line
     bool finished = false;
     std::string failure;
 
@@ -37,7 +36,6 @@ struct SimRecord {
     void add_sent(std::span<const std::uint8_t> bytes);
     void add_frame(const SimFrameRecord& frame);
     void set_host_set_up(const termios& settings);
-    void set_hung_up();
     void set_finished();
     // Notes why the script did not go as written; the first reason stays.
     void fail(const std::string& text);

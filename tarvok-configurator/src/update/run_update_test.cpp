@@ -176,7 +176,7 @@ protected:
     // device's received bytes are taken once `expected_bytes` have arrived
     // and the line has been quiet for a moment. Then the line must show the
     // settings of an update, if the port was opened, and that the port is
-    // closed, unless the device hung up itself.
+    // closed.
     static RunResult run(const std::filesystem::path& port, const std::filesystem::path& file,
                          SimDevice* device = nullptr, std::size_t expected_bytes = 0,
                          const PortOpener& open_port = open_serial_port) {
@@ -196,7 +196,7 @@ protected:
             if (const std::optional<termios> settings = device->host_settings()) {
                 EXPECT_EQ(update_line_faults(*settings), std::vector<std::string>{}) << "the port's settings";
             }
-            EXPECT_TRUE(device->hung_up() || device->wait_for_host_close())
+            EXPECT_TRUE(device->wait_for_host_close())
                 << "the port is still open after the worker ended";
         }
         return result;
