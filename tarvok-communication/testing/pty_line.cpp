@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -387,12 +388,20 @@ bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
 // port is closed once no descriptor of this process but the device's own
 // refers to the slave.
 bool PtyLine::wait_no_other_slave_descriptor(SimClock::time_point deadline) const {
-    const std::string own = std::to_string(slave_);
+    // The slave's node is gone with the master; its device number stays
+    // while the device's own descriptor holds the line.
+    struct stat own {};
+    if (::fstat(slave_, &own) != 0) {
+        return false;
+    }
+    const std::string own_name = std::to_string(slave_);
     for (;;) {
         bool other = false;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            if (entry.path().filename() != own && std::filesystem::read_symlink(entry.path(), error) == slave_path_) {
+            struct stat target {};
+            if (entry.path().filename() != own_name && ::stat(entry.path().c_str(), &target) == 0 &&
+                S_ISCHR(target.st_mode) && target.st_rdev == own.st_rdev) {
                 other = true;
             }
         }
