@@ -14,10 +14,11 @@
 //     EXPECT_EQ(device.failure(), "");
 //
 // Start-up. The pseudo-terminal is created in raw mode at 9600 baud (or,
-// with `start_unsettled`, with every setting the program must change set the
-// other way, see line_settings.h), and the device sends nothing until the program has set the port up: it watches
-// the line settings (tcgetattr on the master reads the slave's settings)
-// until they show 57600 baud, 8N1, raw. Only then does the script start.
+// with `start_unsettled`, with every setting the program must change set
+// the other way, see line_settings.h), and the device sends nothing until
+// the program has set the port up: it watches the line settings (tcgetattr
+// on the master reads the slave's settings) until they show 57600 baud,
+// 8N1, raw. Only then does the script start.
 // So no byte of the device can meet a terminal that is still cooked (echoed
 // back or translated), and none can arrive before the program opened the
 // port. The device keeps a slave descriptor of its own for its whole life:

@@ -103,8 +103,8 @@ struct RepeatForever {
 }  // namespace sim_step
 
 struct SimStep {
-    std::variant<sim_step::Send, sim_step::SendThenInject, sim_step::SendThenHangUp, sim_step::Pause, sim_step::Receive,
-                 sim_step::ExpectCommand, sim_step::AnswerFrames, sim_step::HangUp, sim_step::RepeatForever>
+    std::variant<sim_step::Send, sim_step::SendThenInject, sim_step::SendThenHangUp, sim_step::Pause,
+                 sim_step::Receive, sim_step::ExpectCommand, sim_step::AnswerFrames, sim_step::HangUp, sim_step::RepeatForever>
         action;
 };
 

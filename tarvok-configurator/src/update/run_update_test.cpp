@@ -144,8 +144,8 @@ private:
 
 // Opens the real port and puts `fault` into it.
 PortOpener faulty_opener(PortFault fault, std::vector<PortOp>& log) {
-    return [fault, &log](const std::string& name,
-                         const SerialSettings& settings) -> expected<std::unique_ptr<PortHandle>, SerialPortError> {
+    return [fault, &log](const std::string& name, const SerialSettings& settings)
+               -> expected<std::unique_ptr<PortHandle>, SerialPortError> {
         auto port = open_serial_port(name, settings);
         if (!port) {
             return unexpected(port.error());
@@ -531,7 +531,8 @@ bool open_in_this_process(const std::filesystem::path& path) {
 TEST_F(RunUpdate, CommandsAreDrainedFramesAreNotAndTheFileIsClosedFirst) {
     const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)));
+    SimDevice device(
+        SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)));
     std::vector<PortOp> ops;
     std::optional<bool> file_open_at_port_open;
     const PortOpener faulty = faulty_opener({}, ops);
@@ -539,7 +540,8 @@ TEST_F(RunUpdate, CommandsAreDrainedFramesAreNotAndTheFileIsClosedFirst) {
         file_open_at_port_open = open_in_this_process(file);
         return faulty(name, settings);
     };
-    const Bytes expected = concat_bytes({ENTER_BOOTLOADER, ANNOUNCE, frame_on_wire(frames[0]), frame_on_wire(frames[1])});
+    const Bytes expected =
+        concat_bytes({ENTER_BOOTLOADER, ANNOUNCE, frame_on_wire(frames[0]), frame_on_wire(frames[1])});
     const RunResult result = run(device.slave_path(), file, &device, expected.size(), opener);
     EXPECT_EQ(result.status, "Updated!");
     EXPECT_EQ(result.received, expected);
@@ -653,7 +655,8 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     ASSERT_TRUE(status_at_report.has_value());
     EXPECT_EQ(*status_at_report, "Update failed!");
     EXPECT_EQ(messages.back(), failure("Target device responded with CRC Error!"));
-    EXPECT_EQ(port_closed_before_status, std::optional<bool>(true)) << "the port is closed before the final status";
+    EXPECT_EQ(port_closed_before_status, std::optional<bool>(true))
+        << "the port is still open while the worker waits to set the final status";
 }
 
 // --- Failures before the line is used ---------------------------------------
