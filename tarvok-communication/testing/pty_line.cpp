@@ -80,6 +80,11 @@ std::optional<std::string> PtyLine::open_descriptors(bool unsettled) {
         return system_failure("ptsname_r", errno);
     }
     slave_path_ = name;
+    struct stat slave_node {};
+    if (::fstat(slave_, &slave_node) != 0) {
+        return system_failure("fstat", errno);
+    }
+    slave_device_ = slave_node.st_rdev;
     const int flags = ::fcntl(master_, F_GETFL);
     if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0 ||
         ::fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(slave_, F_SETFD, FD_CLOEXEC) != 0) {
@@ -362,9 +367,6 @@ bool PtyLine::hang_up(std::optional<std::size_t> after_total_bytes) {
 }
 
 bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
-    if (master_ < 0) {
-        return wait_no_other_slave_descriptor(SimClock::now() + timeout);
-    }
     if (slave_ >= 0) {
         ::close(slave_);
         slave_ = -1;
@@ -373,39 +375,10 @@ bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
     for (;;) {
         // A hang-up is reported whatever is asked for; data is not asked for.
         pollfd entry{master_, 0, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SimClock::now());
-        const int result = ::poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-        if (result > 0) {
-            return (entry.revents & POLLHUP) != 0;
+        if (master_ >= 0 && ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP) != 0) {
+            return true;
         }
-        if (result == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-// A line that the device has hung up shows nothing more: then the program's
-// port is closed once no descriptor of this process but the device's own
-// refers to the slave.
-bool PtyLine::wait_no_other_slave_descriptor(SimClock::time_point deadline) const {
-    // The slave's node is gone with the master; its device number stays
-    // while the device's own descriptor holds the line.
-    struct stat own {};
-    if (::fstat(slave_, &own) != 0) {
-        return false;
-    }
-    const std::string own_name = std::to_string(slave_);
-    for (;;) {
-        bool other = false;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            struct stat target {};
-            if (entry.path().filename() != own_name && ::stat(entry.path().c_str(), &target) == 0 &&
-                S_ISCHR(target.st_mode) && target.st_rdev == own.st_rdev) {
-                other = true;
-            }
-        }
-        if (!other) {
+        if (!line_open_in_this_process()) {
             return true;
         }
         if (SimClock::now() >= deadline) {
@@ -413,6 +386,20 @@ bool PtyLine::wait_no_other_slave_descriptor(SimClock::time_point deadline) cons
         }
         std::this_thread::sleep_for(WATCH_INTERVAL);
     }
+}
+
+// Told by the line's device number: the slave's node is gone once the
+// master is closed.
+bool PtyLine::line_open_in_this_process() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        struct stat target {};
+        if (::stat(entry.path().c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
+            target.st_rdev == slave_device_) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PtyLine::line_failed(const std::string& text) {

@@ -11,6 +11,8 @@
 // stop: stop() was called, the line was hung up, or the pseudo-terminal
 // failed, which is noted as the record's failure ("read failed: ...").
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -102,10 +104,11 @@ public:
     // --- Once the device thread has ended ------------------------------------
 
     // Gives up the device's own slave descriptor and waits until the master
-    // sees the hang-up, i.e. until the program has closed the port too; on
-    // a line that the device has hung up itself, until no descriptor of
-    // this process but the device's own refers to the slave. False when the
-    // port is still open after `timeout`.
+    // sees the hang-up, i.e. until the program has closed the port too, or
+    // until no descriptor of this process refers to the line any more (a
+    // line that the device has hung up itself shows nothing, and one that
+    // another program holds shows no hang-up). False when the port is still
+    // open after `timeout`.
     bool wait_for_host_close(SimClock::duration timeout);
 
 private:
@@ -121,13 +124,14 @@ private:
     bool hold_host_output(bool hold);
     bool line_failed(const std::string& text);
     void close_master();
-    bool wait_no_other_slave_descriptor(SimClock::time_point deadline) const;
+    bool line_open_in_this_process() const;
 
     SimRecord& record_;
     const SimTiming timing_;
     std::string slave_path_;
     int master_ = -1;
     int slave_ = -1;
+    dev_t slave_device_ = 0;  // the slave's device number
     int wake_ = -1;  // eventfd: tells the device thread to stop
     bool stop_ = false;
     std::deque<LineArrival> inbox_;

@@ -53,7 +53,7 @@
 // the port: the device gives up its own slave descriptor, and the master
 // sees the hang-up as soon as no descriptor of the slave is left (a line
 // that the device has hung up itself shows nothing: then the descriptors of
-// the process are looked at instead).
+// the process tell).
 //
 // The pseudo-terminal mechanics are PtyLine's (pty_line.h); this class runs
 // the script's steps over it. A script that cannot be played (see
@@ -158,10 +158,10 @@ public:
 
     // Ends the script where it is, gives up the device's own slave
     // descriptor and waits until the line shows that the program has closed
-    // the port as well (after a hang-up of the device: until no descriptor
-    // of this process refers to the slave but the device's own); false when
-    // the port is still open after `timeout`. The device records nothing
-    // more afterwards.
+    // the port as well, or until no descriptor of this process refers to
+    // the line (after a hang-up of the device, or while another program
+    // holds the line); false when the port is still open after `timeout`.
+    // The device records nothing more afterwards.
     bool wait_for_host_close(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Wait until the script has ended / at least `count` bytes have been
