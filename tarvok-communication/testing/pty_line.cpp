@@ -375,10 +375,9 @@ bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
     for (;;) {
         // A hang-up is reported whatever is asked for; data is not asked for.
         pollfd entry{master_, 0, 0};
-        if (master_ >= 0 && ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP) != 0) {
-            return true;
-        }
-        if (!line_open_in_this_process()) {
+        const bool closed = master_ >= 0 ? ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP) != 0
+                                         : !line_open_in_this_process();
+        if (closed) {
             return true;
         }
         if (SimClock::now() >= deadline) {

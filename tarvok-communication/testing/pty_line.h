@@ -104,11 +104,10 @@ public:
     // --- Once the device thread has ended ------------------------------------
 
     // Gives up the device's own slave descriptor and waits until the master
-    // sees the hang-up, i.e. until the program has closed the port too, or
-    // until no descriptor of this process refers to the line any more (a
-    // line that the device has hung up itself shows nothing, and one that
-    // another program holds shows no hang-up). False when the port is still
-    // open after `timeout`.
+    // sees the hang-up, i.e. until the program has closed the port too; on
+    // a line that the device has hung up itself, which shows nothing more,
+    // until no descriptor of this process refers to the line. False when the
+    // port is still open after `timeout`.
     bool wait_for_host_close(SimClock::duration timeout);
 
 private:

@@ -158,9 +158,9 @@ public:
 
     // Ends the script where it is, gives up the device's own slave
     // descriptor and waits until the line shows that the program has closed
-    // the port as well, or until no descriptor of this process refers to
-    // the line (after a hang-up of the device, or while another program
-    // holds the line); false when the port is still open after `timeout`.
+    // the port as well (after a hang-up of the device: until no descriptor
+    // of this process refers to the line); false when the port is still
+    // open after `timeout`.
     // The device records nothing more afterwards.
     bool wait_for_host_close(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
