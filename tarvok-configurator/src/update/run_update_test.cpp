@@ -57,6 +57,11 @@ WorkerMessage progress(std::uint64_t sent, std::uint64_t total) {
                                    "Transferred " + std::to_string(sent * 100 / total) + "%"}};
 }
 WorkerMessage failure(const std::string& report) { return Warning{"Error: " + report}; }
+// The report of an error with one cause.
+WorkerMessage failure(const std::string& context, const std::string& cause) {
+    return failure(context + "\n\nCaused by:\n    " + cause);
+}
+const std::string IO_ERROR = "Input/output error (os error 5)";
 
 Messages concat(std::initializer_list<Messages> parts) {
     Messages all;
@@ -385,15 +390,13 @@ std::vector<DeviceCase> device_cases() {
     cases.push_back({"EnterBootloaderCommandFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\x01")),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{VALID, opened(port), APP,
-                                         failure("Request app to enter bootloader\n\nCaused by:\n"
-                                                 "    Input/output error (os error 5)")};
+                                         failure("Request app to enter bootloader", IO_ERROR)};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }});
     cases.push_back({"AnnounceFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\xff")),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{VALID, opened(port), BOOTLOADER,
-                                         failure("Announce update to bootloader\n\nCaused by:\n"
-                                                 "    Input/output error (os error 5)")};
+                                         failure("Announce update to bootloader", IO_ERROR)};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }});
     // A frame far larger than the pseudo-terminal buffers: its length bytes
@@ -403,8 +406,7 @@ std::vector<DeviceCase> device_cases() {
                      SimScript().send_header(0xFF).expect_command(0xFF).hang_up_after(ANNOUNCE.size() + 3),
                      [](const std::string& port, std::uint64_t total) {
                          return Messages{VALID, opened(port), BOOTLOADER, TRANSFERRING, progress(0, total),
-                                         failure("Writing frame data\n\nCaused by:\n"
-                                                 "    Input/output error (os error 5)")};
+                                         failure("Writing frame data", IO_ERROR)};
                      },
                      "Update failed!",
                      [](const auto& frames) {
@@ -416,24 +418,21 @@ std::vector<DeviceCase> device_cases() {
     // the read's error stands alone, without a context of its own.
     cases.push_back({"DiscardOfWaitingBytesFails", two, SimScript().send(sim_bytes("TVOK\xff\x55\x55")),
                      [](const std::string& port, std::uint64_t) {
-                         return Messages{VALID, opened(port), BOOTLOADER,
-                                         failure("Input/output error (os error 5)")};
+                         return Messages{VALID, opened(port), BOOTLOADER, failure(IO_ERROR)};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }, false,
                      PortFault{PortOp::Read, 6}});  // after four header bytes and the status byte
     cases.push_back({"EnterBootloaderCommandIsNotDrained", two, SimScript().send(sim_bytes("TVOK\x01")),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{VALID, opened(port), APP,
-                                         failure("Request app to enter bootloader\n\nCaused by:\n"
-                                                 "    flush failed")};
+                                         failure("Request app to enter bootloader", "flush failed")};
                      },
                      "Update failed!", [](const auto&) { return ENTER_BOOTLOADER; }, false,
                      PortFault{PortOp::Drain, 1}});
     cases.push_back({"AnnounceIsNotDrained", two, SimScript().send(sim_bytes("TVOK\xff")),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{VALID, opened(port), BOOTLOADER,
-                                         failure("Announce update to bootloader\n\nCaused by:\n"
-                                                 "    flush failed")};
+                                         failure("Announce update to bootloader", "flush failed")};
                      },
                      "Update failed!", [](const auto&) { return ANNOUNCE; }, false, PortFault{PortOp::Drain, 1}});
     // A count that cannot be read is a count of nothing: the header wait
