@@ -389,6 +389,25 @@ TEST(SimScriptProblemDeathTest, DeviceRefusesTheScript) {
 
 // A hang-up once the device has a given number of bytes: the host's next
 // read sees the end of input and its writes fail.
+// The device tells whether the program has closed its port, on a line that
+// is still up and on one that the device has hung up itself.
+TEST(SimDeviceOverPty, SeesWhetherThePortIsClosed) {
+    for (const bool device_hangs_up : {false, true}) {
+        for (const bool port_closed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "device hangs up: " << device_hangs_up
+                                              << ", port closed: " << port_closed);
+            SimDevice device(device_hangs_up ? SimScript().hang_up() : SimScript::silence());
+            auto port = open_serial_port(device.slave_path(), SerialSettings{});
+            ASSERT_TRUE(port) << port.error().description();
+            ASSERT_TRUE(device.wait_until_finished());
+            if (port_closed) {
+                port->reset();
+            }
+            EXPECT_EQ(device.wait_for_host_close(port_closed ? 5s : 200ms), port_closed);
+        }
+    }
+}
+
 TEST(SimDeviceOverPty, HangUpAfterSomeBytes) {
     PtyLink link(SimScript().answer_frames({SimReply::ok()}).hang_up_after(8));
     ASSERT_LINK_READY(link);

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
 
 #include "tarvok/link/io_error.h"
+#include "line_settings.h"
 #include "sim_record.h"
 
 namespace tarvok {
@@ -44,24 +49,29 @@ bool host_settings(const termios& tio) {
 
 PtyLine::PtyLine(SimRecord& record, SimTiming timing) : record_(record), timing_(timing) {}
 
-expected<std::unique_ptr<PtyLine>, std::string> PtyLine::open(SimRecord& record, SimTiming timing) {
+expected<std::unique_ptr<PtyLine>, std::string> PtyLine::open(SimRecord& record, SimTiming timing,
+                                                               bool unsettled) {
     std::unique_ptr<PtyLine> line(new PtyLine(record, timing));
-    if (auto failure = line->open_descriptors()) {
+    if (auto failure = line->open_descriptors(unsettled)) {
         return unexpected(std::move(*failure));
     }
     return line;
 }
 
-std::optional<std::string> PtyLine::open_descriptors() {
+std::optional<std::string> PtyLine::open_descriptors(bool unsettled) {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) {
         return system_failure("eventfd", errno);
     }
     termios tio{};
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
+    if (unsettled) {
+        tio = unsettled_line();
+    } else {
+        cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD;
+        cfsetispeed(&tio, B9600);
+        cfsetospeed(&tio, B9600);
+    }
     if (::openpty(&master_, &slave_, nullptr, &tio, nullptr) != 0) {
         return system_failure("openpty", errno);
     }
@@ -70,6 +80,11 @@ std::optional<std::string> PtyLine::open_descriptors() {
         return system_failure("ptsname_r", errno);
     }
     slave_path_ = name;
+    struct stat slave_node {};
+    if (::fstat(slave_, &slave_node) != 0) {
+        return system_failure("fstat", errno);
+    }
+    slave_device_ = slave_node.st_rdev;
     const int flags = ::fcntl(master_, F_GETFL);
     if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0 ||
         ::fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(slave_, F_SETFD, FD_CLOEXEC) != 0) {
@@ -277,6 +292,15 @@ bool PtyLine::send_then_inject(std::span<const std::uint8_t> bytes, std::span<co
     return hold_host_output(false);
 }
 
+bool PtyLine::send_then_hang_up(std::span<const std::uint8_t> bytes, SimClock::duration host_settle) {
+    const auto all_read = [](std::size_t count) { return count == 0; };
+    if (!hold_host_output(true) || !send(bytes) || !wait_host_input(all_read) ||
+        !sleep_until(SimClock::now() + host_settle) || !wait_host_input(all_read)) {
+        return false;
+    }
+    return hang_up(std::nullopt);
+}
+
 // --- The host's side of the line --------------------------------------------
 
 bool PtyLine::wait_for_host_setup() {
@@ -286,7 +310,7 @@ bool PtyLine::wait_for_host_setup() {
             return line_failed(system_failure("tcgetattr", errno));
         }
         if (host_settings(tio)) {
-            record_.set_host_set_up();
+            record_.set_host_set_up(tio);
             return true;
         }
         if (!pump(SimClock::now() + WATCH_INTERVAL)) {
@@ -338,18 +362,56 @@ bool PtyLine::hang_up(std::optional<std::size_t> after_total_bytes) {
             }
         }
     }
-    ::close(master_);
-    master_ = -1;
+    close_master();
     return true;
+}
+
+bool PtyLine::wait_for_host_close(SimClock::duration timeout) {
+    if (slave_ >= 0) {
+        ::close(slave_);
+        slave_ = -1;
+    }
+    const SimClock::time_point deadline = SimClock::now() + timeout;
+    for (;;) {
+        // A hang-up is reported whatever is asked for; data is not asked for.
+        pollfd entry{master_, 0, 0};
+        const bool closed = master_ >= 0 ? ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLHUP) != 0
+                                         : !line_open_in_this_process();
+        if (closed) {
+            return true;
+        }
+        if (SimClock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(WATCH_INTERVAL);
+    }
+}
+
+// Told by the line's device number: the slave's node is gone once the
+// master is closed.
+bool PtyLine::line_open_in_this_process() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        struct stat target {};
+        if (::stat(entry.path().c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
+            target.st_rdev == slave_device_) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PtyLine::line_failed(const std::string& text) {
     record_.fail(text);
+    close_master();
+    return false;
+}
+
+void PtyLine::close_master() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
     }
-    return false;
 }
 
 }  // namespace tarvok

@@ -11,6 +11,8 @@
 // stop: stop() was called, the line was hung up, or the pseudo-terminal
 // failed, which is noted as the record's failure ("read failed: ...").
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -41,10 +43,12 @@ public:
     static constexpr SimClock::time_point NEVER = SimClock::time_point::max();
 
     // A pseudo-terminal in raw mode at 9600 baud (a speed the program will
-    // not use, so that its own set-up can be told apart), with the device's
-    // own slave descriptor held open. Bytes go to `record` as they pass.
-    // On failure: the text of the call that failed ("openpty failed: ...").
-    static expected<std::unique_ptr<PtyLine>, std::string> open(SimRecord& record, SimTiming timing);
+    // not use, so that its own set-up can be told apart), or with
+    // unsettled_line()'s settings, with the device's own slave descriptor
+    // held open. Bytes go to `record` as they pass. On failure: the text of
+    // the call that failed ("openpty failed: ...").
+    static expected<std::unique_ptr<PtyLine>, std::string> open(SimRecord& record, SimTiming timing,
+                                                                bool unsettled);
     ~PtyLine();
     PtyLine(const PtyLine&) = delete;
     PtyLine& operator=(const PtyLine&) = delete;
@@ -84,6 +88,11 @@ public:
                           SimClock::time_point* injected_written = nullptr,
                           std::optional<SimClock::time_point> start = std::nullopt);
 
+    // Holds the host's output, sends `bytes`, waits until the host has read
+    // them and has had `host_settle` to get into its next write, and hangs
+    // up while that write waits: the write fails.
+    bool send_then_hang_up(std::span<const std::uint8_t> bytes, SimClock::duration host_settle);
+
     // Waits until the program has set the port up: 57600 baud, 8N1, raw.
     bool wait_for_host_setup();
 
@@ -92,9 +101,18 @@ public:
     // start, or at once. Nothing can happen on the line afterwards.
     bool hang_up(std::optional<std::size_t> after_total_bytes);
 
+    // --- Once the device thread has ended ------------------------------------
+
+    // Gives up the device's own slave descriptor and waits until the master
+    // sees the hang-up, i.e. until the program has closed the port too; on
+    // a line that the device has hung up itself, which shows nothing more,
+    // until no descriptor of this process refers to the line. False when the
+    // port is still open after `timeout`.
+    bool wait_for_host_close(SimClock::duration timeout);
+
 private:
     PtyLine(SimRecord& record, SimTiming timing);
-    std::optional<std::string> open_descriptors();
+    std::optional<std::string> open_descriptors(bool unsettled);
 
     bool take_in();
     bool write_all(std::span<const std::uint8_t> bytes, SimClock::time_point* last_written);
@@ -104,12 +122,15 @@ private:
     bool wait_host_input(Pred done);
     bool hold_host_output(bool hold);
     bool line_failed(const std::string& text);
+    void close_master();
+    bool line_open_in_this_process() const;
 
     SimRecord& record_;
     const SimTiming timing_;
     std::string slave_path_;
     int master_ = -1;
     int slave_ = -1;
+    dev_t slave_device_ = 0;  // the slave's device number
     int wake_ = -1;  // eventfd: tells the device thread to stop
     bool stop_ = false;
     std::deque<LineArrival> inbox_;

@@ -63,6 +63,10 @@ private:
                 [&](const sim_step::SendThenInject& inject) {
                     return line_.send_then_inject(inject.bytes, inject.injected, options_.host_settle);
                 },
+                [&](const sim_step::SendThenHangUp& hang_up_step) {
+                    line_.send_then_hang_up(hang_up_step.bytes, options_.host_settle);
+                    return false;  // nothing more can happen on this line
+                },
                 [&](const sim_step::Pause& pause) {
                     return line_.sleep_until(SimClock::now() + pause.duration);
                 },
@@ -199,7 +203,7 @@ SimDevice::SimDevice(SimScript script, SimOptions options)
         std::fprintf(stderr, "SimDevice: the script cannot be played: %s\n", script.problem().c_str());
         std::abort();
     }
-    auto line = PtyLine::open(*record_, options_.timing);
+    auto line = PtyLine::open(*record_, options_.timing, options_.start_unsettled);
     if (!line) {
         record_->failure = line.error();
         record_->finished = true;
@@ -225,6 +229,11 @@ void SimDevice::hang_up() {
     static_cast<void>(line_->hang_up(std::nullopt));
 }
 
+bool SimDevice::wait_for_host_close(std::chrono::milliseconds timeout) {
+    stop_thread();
+    return line_ != nullptr && line_->wait_for_host_close(timeout);
+}
+
 SimDevice::~SimDevice() { stop_thread(); }
 
 std::vector<std::uint8_t> SimDevice::received() const {
@@ -245,6 +254,11 @@ std::vector<SimFrameRecord> SimDevice::frames() const {
 bool SimDevice::host_set_up() const {
     std::lock_guard lock(record_->mutex);
     return record_->host_set_up;
+}
+
+std::optional<termios> SimDevice::host_settings() const {
+    std::lock_guard lock(record_->mutex);
+    return record_->host_settings;
 }
 
 bool SimDevice::finished() const {

@@ -13,10 +13,12 @@
 //     EXPECT_EQ(device.received(), expected_bytes);
 //     EXPECT_EQ(device.failure(), "");
 //
-// Start-up. The pseudo-terminal is created in raw mode at 9600 baud, and the
-// device sends nothing until the program has set the port up: it watches
-// the line settings (tcgetattr on the master reads the slave's settings)
-// until they show 57600 baud, 8N1, raw. Only then does the script start.
+// Start-up. The pseudo-terminal is created in raw mode at 9600 baud (or,
+// with `start_unsettled`, with every setting the program must change set
+// the other way, see line_settings.h), and the device sends nothing until
+// the program has set the port up: it watches the line settings (tcgetattr
+// on the master reads the slave's settings) until they show 57600 baud,
+// 8N1, raw. Only then does the script start.
 // So no byte of the device can meet a terminal that is still cooked (echoed
 // back or translated), and none can arrive before the program opened the
 // port. The device keeps a slave descriptor of its own for its whole life:
@@ -46,12 +48,19 @@
 // waiting when that write returns, and were not there before it began.
 //
 // Hang-ups close the master; the program's reads then see the end of input
-// and its writes fail with EIO.
+// and its writes fail with EIO. The other way round, once the test is done
+// with the line, wait_for_host_close() tells whether the program has closed
+// the port: the device gives up its own slave descriptor, and the master
+// sees the hang-up as soon as no descriptor of the slave is left (a line
+// that the device has hung up itself shows nothing: then the descriptors of
+// the process tell).
 //
 // The pseudo-terminal mechanics are PtyLine's (pty_line.h); this class runs
 // the script's steps over it. A script that cannot be played (see
 // SimScript::problem()) is a fault of the test: constructing a device with
 // it stops the test program there, with the problem on standard error.
+
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -80,6 +89,9 @@ struct SimOptions {
     // Wait with the script until the program has set the port up (see
     // above); false starts it at once.
     bool wait_for_host_setup = true;
+    // Start the line with unsettled_line()'s settings instead of raw mode,
+    // so that every setting the program leaves alone shows.
+    bool start_unsettled = false;
 };
 
 // The line speed that the timing models: 57600 baud, 10 bits per byte.
@@ -128,6 +140,8 @@ public:
     [[nodiscard]] std::vector<SimFrameRecord> frames() const;
     // Whether the program has set the port up (57600 8N1 raw).
     [[nodiscard]] bool host_set_up() const;
+    // The line settings as they were when the set-up was seen; none before.
+    [[nodiscard]] std::optional<termios> host_settings() const;
     // Whether the script has ended (all steps done, a failure, a hang-up,
     // or the line went away). The device goes on recording after that.
     [[nodiscard]] bool finished() const;
@@ -141,6 +155,14 @@ public:
     // Called from one thread (e.g. the watchdog's), while the test's thread
     // only reads the records.
     void hang_up();
+
+    // Ends the script where it is, gives up the device's own slave
+    // descriptor and waits until the line shows that the program has closed
+    // the port as well (after a hang-up of the device: until no descriptor
+    // of this process refers to the line); false when the port is still
+    // open after `timeout`.
+    // The device records nothing more afterwards.
+    bool wait_for_host_close(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Wait until the script has ended / at least `count` bytes have been
     // received; false when the time-out passed first.

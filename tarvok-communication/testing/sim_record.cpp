@@ -33,8 +33,11 @@ void SimRecord::add_frame(const SimFrameRecord& frame) {
     change(*this, [&] { frames.push_back(frame); });
 }
 
-void SimRecord::set_host_set_up() {
-    change(*this, [&] { host_set_up = true; });
+void SimRecord::set_host_set_up(const termios& settings) {
+    change(*this, [&] {
+        host_set_up = true;
+        host_settings = settings;
+    });
 }
 
 void SimRecord::set_finished() {

@@ -109,6 +109,11 @@ SimScript& SimScript::send_then_inject(std::vector<std::uint8_t> bytes, std::vec
     return *this;
 }
 
+SimScript& SimScript::send_then_hang_up(std::vector<std::uint8_t> bytes) {
+    steps_.push_back(SimStep{sim_step::SendThenHangUp{std::move(bytes)}});
+    return *this;
+}
+
 SimScript& SimScript::pause(SimClock::duration duration) {
     steps_.push_back(SimStep{sim_step::Pause{duration}});
     return *this;

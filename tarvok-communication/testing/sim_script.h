@@ -64,6 +64,12 @@ struct SendThenInject {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> injected;
 };
+// Sends `bytes`; once the host has read them and gone on to write its next
+// bytes, hangs up before that write goes through, so that it fails. Ends
+// the script.
+struct SendThenHangUp {
+    std::vector<std::uint8_t> bytes;
+};
 // Waits, still taking in (and recording) whatever the host sends.
 struct Pause {
     SimClock::duration duration;
@@ -97,8 +103,8 @@ struct RepeatForever {
 }  // namespace sim_step
 
 struct SimStep {
-    std::variant<sim_step::Send, sim_step::SendThenInject, sim_step::Pause, sim_step::Receive,
-                 sim_step::ExpectCommand, sim_step::AnswerFrames, sim_step::HangUp, sim_step::RepeatForever>
+    std::variant<sim_step::Send, sim_step::SendThenInject, sim_step::SendThenHangUp, sim_step::Pause,
+                 sim_step::Receive, sim_step::ExpectCommand, sim_step::AnswerFrames, sim_step::HangUp, sim_step::RepeatForever>
         action;
 };
 
@@ -129,6 +135,7 @@ public:
     // "TVOK" + status.
     SimScript& send_header(std::uint8_t status);
     SimScript& send_then_inject(std::vector<std::uint8_t> bytes, std::vector<std::uint8_t> injected);
+    SimScript& send_then_hang_up(std::vector<std::uint8_t> bytes);
     SimScript& pause(SimClock::duration duration);
     SimScript& receive(std::size_t count);
     SimScript& expect_command(std::uint8_t command);

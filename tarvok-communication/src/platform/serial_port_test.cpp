@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "line_settings.h"
+
 namespace tarvok {
 namespace {
 
@@ -119,18 +121,19 @@ std::vector<std::uint8_t> every_byte_value() {
     return bytes;
 }
 
+// Whatever the line was left with before (flow control, cooked mode, byte
+// translations), the port opens at 57600 baud, 8N1, without flow control,
+// raw both ways.
 TEST_F(SerialPortPosix, OpensAt57600EightNoneOneRaw) {
+    const termios unsettled = unsettled_line();
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &unsettled), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(master_, &before), 0);  // the master reads the slave's settings
+    ASSERT_GE(update_line_faults(before).size(), 20U) << "the line did not take the unsettled settings";
     open_port(SerialSettings{});
     termios tio{};
-    ASSERT_EQ(::tcgetattr(master_, &tio), 0);  // the master reads the slave's settings
-    EXPECT_EQ(cfgetispeed(&tio), B57600);
-    EXPECT_EQ(cfgetospeed(&tio), B57600);
-    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
-    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0u);
-    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    ASSERT_EQ(::tcgetattr(master_, &tio), 0);
+    EXPECT_EQ(update_line_faults(tio), std::vector<std::string>{});
 }
 
 TEST_F(SerialPortPosix, OtherSettingsReachTheLine) {

@@ -55,7 +55,8 @@ std::uint64_t wire_bytes(const FrameList& frames) {
     return total;
 }
 
-std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJob& job) {
+std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJob& job,
+                                                                   const PortOpener& open_serial) {
     const SerialSettings settings{
         .baud_rate = job.baud_rate,
         .data_bits = DataBits::Eight,
@@ -65,7 +66,7 @@ std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJ
         .timeout = PORT_TIMEOUT,
     };
     auto port = TARVOK_TRY(
-        with_context(open_serial_port(port_name_text(job.port), settings), "Opening " + quoted_port_name(job.port)));
+        with_context(open_serial(port_name_text(job.port), settings), "Opening " + quoted_port_name(job.port)));
     post(job.sender, Note{"Opened " + quoted_port_name(job.port) + ". Checking device state..."});
     return port;
 }
@@ -170,12 +171,12 @@ Outcome transfer_frames(PortHandle& port, FrameList& frames, std::uint64_t total
 // Everything between the first and the final status: the file, the port, the
 // detection and the transfer. The frames and the port are released before
 // this returns, whatever the outcome.
-Outcome update_device(const UpdateJob& job) {
+Outcome update_device(const UpdateJob& job, const PortOpener& open_serial) {
     FrameList frames = TARVOK_TRY(read_update_file(job.firmware_file));
     const std::uint64_t total = wire_bytes(frames);
     post(job.sender, Note{"Update seems valid."});
 
-    const std::unique_ptr<PortHandle> port = TARVOK_TRY(open_port(job));
+    const std::unique_ptr<PortHandle> port = TARVOK_TRY(open_port(job, open_serial));
     const DeviceState state = TARVOK_TRY(detect_device(*port, job.sender));
     if (state == DeviceState::Bootloader) {
         TARVOK_TRY(announce_update(*port));
@@ -197,9 +198,11 @@ void report_outcome(const UpdateJob& job, Outcome outcome) {
 
 }  // namespace
 
-void run_update(UpdateJob job) {
+void run_update(UpdateJob job) { run_update(std::move(job), open_serial_port); }
+
+void run_update(UpdateJob job, const PortOpener& open_port) {
     set_status(job.shared, "Updating...");
-    report_outcome(job, update_device(job));
+    report_outcome(job, update_device(job, open_port));
     release_shared(std::move(job.shared));
     // The sending end goes last, so the GUI sees the channel disconnect only
     // after the final status and report.

@@ -1,7 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 
+#include "tarvok/link/expected.h"
+#include "tarvok/link/port_handle.h"
+#include "tarvok/link/serial_port.h"
+#include "tarvok/link/serial_port_error.h"
 #include "shared/update_job.h"
 
 namespace tarvok {
@@ -19,5 +26,13 @@ inline constexpr unsigned MAX_ENTER_BOOTLOADER_REQUESTS = 5;
 // opens the port, gets the device's bootloader ready and sends the frames,
 // reporting through the shared status text and the job's message channel.
 void run_update(UpdateJob job);
+
+// How the worker opens its port: open_serial_port's signature.
+using PortOpener = std::function<expected<std::unique_ptr<PortHandle>, SerialPortError>(
+    const std::string& name, const SerialSettings& settings)>;
+
+// run_update with the port opened by `open_port` instead of open_serial_port,
+// for tests that must fail one port operation at a chosen moment.
+void run_update(UpdateJob job, const PortOpener& open_port);
 
 }  // namespace tarvok

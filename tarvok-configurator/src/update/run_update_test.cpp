@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "shared/shared_state.h"
 #include "shared/worker_slot.h"
 #include "eventually.h"
+#include "line_settings.h"
 #include "sim_device.h"
 #include "sim_script.h"
 #include "temp_dir.h"
@@ -54,6 +57,11 @@ WorkerMessage progress(std::uint64_t sent, std::uint64_t total) {
                                    "Transferred " + std::to_string(sent * 100 / total) + "%"}};
 }
 WorkerMessage failure(const std::string& report) { return Warning{"Error: " + report}; }
+// The report of an error with one cause.
+WorkerMessage failure(const std::string& context, const std::string& cause) {
+    return failure(context + "\n\nCaused by:\n    " + cause);
+}
+const std::string IO_ERROR = "Input/output error (os error 5)";
 
 Messages concat(std::initializer_list<Messages> parts) {
     Messages all;
@@ -82,7 +90,80 @@ std::string update_file_text(const std::vector<Bytes>& frames) {
     return tarvok::update_file_text(frames, HexCase::Lower);
 }
 
+// --- A port with one failing operation --------------------------------------
+
+enum class PortOp { None, BytesWaiting, Read, Write, Drain };
+
+// The operation whose `call`-th use fails (counted from 1; 0: every use).
+struct PortFault {
+    PortOp op = PortOp::None;
+    int call = 0;
+};
+
+// The real port on the simulated device, with the fault's call failing
+// instead of reaching the line: the count as a count fails, the reads and
+// writes with EIO, the drain with "flush failed". For failures that a
+// pseudo-terminal cannot produce at a chosen moment (a read of bytes that
+// the count has just reported, a failing drain) and for a count that never
+// works. Every operation is logged in order.
+class FaultyPort final : public PortHandle {
+public:
+    FaultyPort(std::unique_ptr<PortHandle> real, PortFault fault, std::vector<PortOp>& log)
+        : real_(std::move(real)), fault_(fault), log_(log) {}
+
+    expected<std::uint32_t, SerialPortError> bytes_waiting() override {
+        if (fails(PortOp::BytesWaiting)) {
+            return unexpected(SerialPortError(SerialPortError::Kind::Io, "Input/output error"));
+        }
+        return real_->bytes_waiting();
+    }
+    expected<void, IoError> read_exactly(std::span<std::uint8_t> buffer) override {
+        if (fails(PortOp::Read)) {
+            return unexpected(IoError::from_os(EIO));
+        }
+        return real_->read_exactly(buffer);
+    }
+    expected<void, IoError> write_fully(std::span<const std::uint8_t> bytes) override {
+        if (fails(PortOp::Write)) {
+            return unexpected(IoError::from_os(EIO));
+        }
+        return real_->write_fully(bytes);
+    }
+    expected<void, IoError> drain_output() override {
+        if (fails(PortOp::Drain)) {
+            return unexpected(IoError::other("flush failed"));
+        }
+        return real_->drain_output();
+    }
+
+private:
+    bool fails(PortOp op) {
+        log_.push_back(op);
+        return op == fault_.op && (fault_.call == 0 || std::ranges::count(log_, op) == fault_.call);
+    }
+
+    std::unique_ptr<PortHandle> real_;
+    PortFault fault_;
+    std::vector<PortOp>& log_;
+};
+
+// Opens the real port and puts `fault` into it.
+PortOpener faulty_opener(PortFault fault, std::vector<PortOp>& log) {
+    return [fault, &log](const std::string& name, const SerialSettings& settings)
+               -> expected<std::unique_ptr<PortHandle>, SerialPortError> {
+        auto port = open_serial_port(name, settings);
+        if (!port) {
+            return unexpected(port.error());
+        }
+        return std::make_unique<FaultyPort>(std::move(*port), fault, log);
+    };
+}
+
 // --- The fixture ------------------------------------------------------------
+
+// The device's line starts with every setting the other way round, so that a
+// setting the worker does not make shows.
+const SimOptions UNSETTLED{.start_unsettled = true};
 
 struct RunResult {
     Messages messages;
@@ -98,12 +179,15 @@ protected:
 
     // Runs one update on this thread and collects what it reported. The
     // device's received bytes are taken once `expected_bytes` have arrived
-    // and the line has been quiet for a moment.
+    // and the line has been quiet for a moment. Then the line must show the
+    // settings of an update, if the port was opened, and that the port is
+    // closed.
     static RunResult run(const std::filesystem::path& port, const std::filesystem::path& file,
-                         SimDevice* device = nullptr, std::size_t expected_bytes = 0) {
+                         SimDevice* device = nullptr, std::size_t expected_bytes = 0,
+                         const PortOpener& open_port = open_serial_port) {
         MessageChannel channel = make_message_channel();
         SharedStateHandle shared(SharedState{{}, "Initializing..."});
-        run_update(UpdateJob{std::move(channel.sender), port, file, shared, BAUD_RATE});
+        run_update(UpdateJob{std::move(channel.sender), port, file, shared, BAUD_RATE}, open_port);
         RunResult result;
         while (auto message = channel.receiver.try_receive()) {
             result.messages.push_back(std::move(*message));
@@ -114,6 +198,11 @@ protected:
             device->wait_for_received(expected_bytes, 10s);
             std::this_thread::sleep_for(50ms);
             result.received = device->received();
+            if (const std::optional<termios> settings = device->host_settings()) {
+                EXPECT_EQ(update_line_faults(*settings), std::vector<std::string>{}) << "the port's settings";
+            }
+            EXPECT_TRUE(device->wait_for_host_close())
+                << "the port is still open after the worker ended";
         }
         return result;
     }
@@ -132,6 +221,10 @@ struct DeviceCase {
     std::string status;
     // The bytes the device must have received, built from the frames' wire bytes.
     std::function<Bytes(const std::vector<Bytes>& frames)> received;
+    // Whether those are only the first of them (the device hangs up while
+    // the worker writes, after an amount that the pseudo-terminal decides).
+    bool received_first = false;
+    PortFault fault{};
 };
 
 Bytes all_frames(const std::vector<Bytes>& frames, std::size_t count = SIZE_MAX) {
@@ -292,6 +385,67 @@ std::vector<DeviceCase> device_cases() {
                                                  "    Input/output error (os error 5)")};
                      },
                      "Update failed!", [](const auto&) { return Bytes{}; }});
+    // Each command fails at its first write: the device hangs up once the
+    // worker has read the header and status byte and is about to send.
+    cases.push_back({"EnterBootloaderCommandFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\x01")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), APP,
+                                         failure("Request app to enter bootloader", IO_ERROR)};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
+    cases.push_back({"AnnounceFails", two, SimScript().send_then_hang_up(sim_bytes("TVOK\xff")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER,
+                                         failure("Announce update to bootloader", IO_ERROR)};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }});
+    // A frame far larger than the pseudo-terminal buffers: its length bytes
+    // go through, and the device hangs up while the worker writes its data.
+    cases.push_back({"LineGoneWhileTheFrameDataIsWritten",
+                     {65535},
+                     SimScript().send_header(0xFF).expect_command(0xFF).hang_up_after(ANNOUNCE.size() + 3),
+                     [](const std::string& port, std::uint64_t total) {
+                         return Messages{VALID, opened(port), BOOTLOADER, TRANSFERRING, progress(0, total),
+                                         failure("Writing frame data", IO_ERROR)};
+                     },
+                     "Update failed!",
+                     [](const auto& frames) {
+                         const Bytes& frame = frames.front();
+                         return concat_bytes({ANNOUNCE, Bytes(frame.begin(), frame.begin() + 3)});
+                     },
+                     true});
+    // The bytes after the status byte are counted, but their read fails:
+    // the read's error stands alone, without a context of its own.
+    cases.push_back({"DiscardOfWaitingBytesFails", two, SimScript().send(sim_bytes("TVOK\xff\x55\x55")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER, failure(IO_ERROR)};
+                     },
+                     "Update failed!", [](const auto&) { return Bytes{}; }, false,
+                     PortFault{PortOp::Read, 6}});  // after four header bytes and the status byte
+    cases.push_back({"EnterBootloaderCommandIsNotDrained", two, SimScript().send(sim_bytes("TVOK\x01")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), APP,
+                                         failure("Request app to enter bootloader", "flush failed")};
+                     },
+                     "Update failed!", [](const auto&) { return ENTER_BOOTLOADER; }, false,
+                     PortFault{PortOp::Drain, 1}});
+    cases.push_back({"AnnounceIsNotDrained", two, SimScript().send(sim_bytes("TVOK\xff")),
+                     [](const std::string& port, std::uint64_t) {
+                         return Messages{VALID, opened(port), BOOTLOADER,
+                                         failure("Announce update to bootloader", "flush failed")};
+                     },
+                     "Update failed!", [](const auto&) { return ANNOUNCE; }, false, PortFault{PortOp::Drain, 1}});
+    // A count that cannot be read is a count of nothing: the header wait
+    // ends by its deadline, and the checks around the frames find nothing
+    // waiting.
+    cases.push_back({"CountThatCannotBeRead", two, SimScript().answer_frames({SimReply::ok(), SimReply::ok()}),
+                     [](const std::string& port, std::uint64_t) {
+                         return concat({{VALID, opened(port), NO_ACTIVITY, TRANSFERRING},
+                                        {progress(0, 30), progress(10, 30)},
+                                        {BAR_REMOVED, SUCCESS}});
+                     },
+                     "Updated!", [](const auto& frames) { return all_frames(frames); }, false,
+                     PortFault{PortOp::BytesWaiting, 0}});
     cases.push_back({"HeaderWithoutAStatusByte", two, SimScript().send(sim_bytes("TVOK")).pause(2s),
                      [](const std::string& port, std::uint64_t) {
                          return Messages{
@@ -335,12 +489,21 @@ TEST_P(AgainstTheSimulatedDevice, MessagesStatusAndWireBytes) {
         wire.push_back(frame_on_wire(frame));
     }
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(c.script);
+    SimDevice device(c.script, UNSETTLED);
     const Bytes expected_bytes = c.received(wire);
-    const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size());
+    std::vector<PortOp> port_ops;
+    const RunResult result = run(device.slave_path(), file, &device, expected_bytes.size(),
+                                 c.fault.op == PortOp::None ? PortOpener(open_serial_port)
+                                                            : faulty_opener(c.fault, port_ops));
     EXPECT_EQ(result.messages, c.messages(device.slave_path(), total));
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.received, expected_bytes);
+    if (c.received_first) {
+        ASSERT_GE(result.received.size(), expected_bytes.size());
+        EXPECT_EQ(Bytes(result.received.begin(), result.received.begin() + std::ssize(expected_bytes)),
+                  expected_bytes);
+    } else {
+        EXPECT_EQ(result.received, expected_bytes);
+    }
     EXPECT_EQ(device.failure(), "");
 }
 
@@ -349,13 +512,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheSimulatedDevice, ::testing::ValuesIn(d
                              return std::string(param.param.name);
                          });
 
+// Whether a descriptor of this process refers to `path`.
+bool open_in_this_process(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each command leaves the port before the worker goes on: it is drained.
+// Frames are not (the reply paces them). And the update file has been
+// closed before the port is opened.
+TEST_F(RunUpdate, CommandsAreDrainedFramesAreNotAndTheFileIsClosedFirst) {
+    const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
+    const std::filesystem::path file = write_file(update_file_text(frames));
+    SimDevice device(
+        SimScript::running_app(0x01, SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt)));
+    std::vector<PortOp> ops;
+    std::optional<bool> file_open_at_port_open;
+    const PortOpener faulty = faulty_opener({}, ops);
+    const PortOpener opener = [&](const std::string& name, const SerialSettings& settings) {
+        file_open_at_port_open = open_in_this_process(file);
+        return faulty(name, settings);
+    };
+    const Bytes expected =
+        concat_bytes({ENTER_BOOTLOADER, ANNOUNCE, frame_on_wire(frames[0]), frame_on_wire(frames[1])});
+    const RunResult result = run(device.slave_path(), file, &device, expected.size(), opener);
+    EXPECT_EQ(result.status, "Updated!");
+    EXPECT_EQ(result.received, expected);
+    EXPECT_EQ(std::ranges::count(ops, PortOp::Drain), 2) << "one drain for each of the two commands";
+    EXPECT_EQ(file_open_at_port_open, std::optional<bool>(false));
+}
+
 TEST_F(RunUpdate, NoReplyWithinThePortTimeOut) {
     const std::vector<Bytes> frames{frame_data(8, 1)};
     const std::filesystem::path file = write_file(update_file_text(frames));
     SimDevice device(SimScript::bootloader({SimReply::none()}, std::nullopt).pause(10s));
     const auto started = std::chrono::steady_clock::now();
     const RunResult result = run(device.slave_path(), file, &device, ANNOUNCE.size() + 10);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(elapsed, 3s);
+    EXPECT_LT(elapsed, 8s) << "the reply is waited for 3 s, not longer";
     EXPECT_EQ(result.messages,
               (Messages{VALID, opened(device.slave_path()), BOOTLOADER, TRANSFERRING, progress(0, 10),
                         failure("Waiting for response from target\n\nCaused by:\n    Operation timed out")}));
@@ -398,6 +599,7 @@ TEST_F(RunUpdate, HangUpMidTransfer) {
 // frame, so the worker is far from its end then) and held until the report
 // arrives or the worker has had ample time to send it after the device's
 // reply; a worker that sets the status first cannot send the report meanwhile.
+// While it waits for the lock to set the status, its port is already closed.
 TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     const std::vector<Bytes> frames{frame_data(8, 1)};
     const std::filesystem::path file = write_file(update_file_text(frames));
@@ -410,6 +612,7 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
 
     Messages messages;
     std::optional<std::string> status_at_report;
+    std::optional<bool> port_closed_before_status;
     const auto take_messages = [&](const SharedState& state) {
         while (auto message = channel.receiver.try_receive()) {
             if (std::holds_alternative<Warning>(*message) && !status_at_report) {
@@ -434,6 +637,9 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
                 replied = std::chrono::steady_clock::now();
             }
             if (replied && std::chrono::steady_clock::now() - *replied > 500ms) {
+                // The worker waits for the lock to set the final status:
+                // the port must be closed by now.
+                port_closed_before_status = device.wait_for_host_close();
                 break;
             }
             std::this_thread::sleep_for(1ms);
@@ -448,6 +654,8 @@ TEST_F(RunUpdate, StatusIsFinalWhenTheReportArrives) {
     ASSERT_TRUE(status_at_report.has_value());
     EXPECT_EQ(*status_at_report, "Update failed!");
     EXPECT_EQ(messages.back(), failure("Target device responded with CRC Error!"));
+    EXPECT_EQ(port_closed_before_status, std::optional<bool>(true))
+        << "the port is still open while the worker waits to set the final status";
 }
 
 // --- Failures before the line is used ---------------------------------------
@@ -534,7 +742,7 @@ TEST_F(RunUpdate, NamedPipeAsUpdateFileFailsAtOnce) {
 TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
     const std::vector<Bytes> frames{frame_data(8, 1), frame_data(18, 2)};
     const std::filesystem::path file = write_file(update_file_text(frames));
-    SimDevice device(SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt));
+    SimDevice device(SimScript::bootloader({SimReply::ok(), SimReply::ok()}, std::nullopt), UNSETTLED);
     SharedStateHandle shared(SharedState{{}, "Initializing..."});
     MessageChannel channel = make_message_channel();
     WorkerSlot slot;
@@ -555,6 +763,7 @@ TEST_F(RunUpdate, InTheWorkerSlotWhileTheGuiDrains) {
     }
     ASSERT_FALSE(slot.busy());
     EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_TRUE(device.wait_for_host_close()) << "the port is still open after the worker ended";
     statuses.push_back(read_shared(shared)->status);
     EXPECT_EQ(statuses.back(), "Updated!");
     EXPECT_TRUE(statuses.front() == "Initializing..." || statuses.front() == "Updating...")
