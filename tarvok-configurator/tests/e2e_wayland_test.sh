@@ -70,9 +70,9 @@ EOF
 # weston's output but the pointer's sprite, and the sprite is where the X
 # pointer is; sets weston_window, and weston_seen to what the last look found.
 # Until the shell's client has drawn, the output is red; then the background
-# fades in. weston follows the X pointer only after it has entered weston's
-# window, and Xvfb starts it where the window is mapped, so the pointer goes
-# out of the window and into it at the output's centre.
+# fades in. weston moves its pointer by the X pointer's motion and takes the X
+# pointer's place only when that enters its window; Xvfb starts the X pointer
+# where the window opens, so it goes out of the window and in at the centre.
 weston_ready() {
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
     weston_window=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -n 1 || true)
