@@ -31,6 +31,9 @@ background=336699
 target_x=60
 target_y=50
 socket=tarvok-e2e
+# The pointer's sprite, which weston draws itself over the output, is at most
+# this many pixels square.
+cursor_size=32
 # libdecor's cairo plugin: title bar colours (focused, unfocused) and the
 # close button's colour under the pointer; its buttons are 32 wide.
 title_colours=("#080706" "#303030")
@@ -49,6 +52,7 @@ idle-time=0
 panel-position=none
 background-color=0xff$background
 locking=false
+cursor-size=$cursor_size
 
 [input-method]
 path=
@@ -56,23 +60,54 @@ EOF
     weston --config="$E2E_TMP/weston.ini" --backend=x11-backend.so --socket="$socket" \
         --width="$output_width" --height="$output_height" >"$E2E_TMP/weston.log" 2>&1 &
     E2E_PIDS+=($!)
-    wait_until 60 weston_ready || fail "weston did not start: $(tail -n 20 "$E2E_TMP/weston.log")"
+    weston_seen="no socket, window or picture of the output"
+    wait_until 60 weston_ready ||
+        fail "weston did not start ($weston_seen): $(tail -n 20 "$E2E_TMP/weston.log")"
     note "weston runs, output window $weston_window"
 }
 
-# True once the Wayland socket exists and weston's X11 window shows the
-# shell's background; sets weston_window.
+# True once the Wayland socket exists, the shell's background covers all of
+# weston's output but the pointer's sprite, and the sprite is where the X
+# pointer is; sets weston_window, and weston_seen to what the last look found.
+# Until the shell's client has drawn, the output is red; then the background
+# fades in. weston moves its pointer by the X pointer's motion and takes the X
+# pointer's place only when that enters its window; Xvfb starts the X pointer
+# where the window opens, so it goes out of the window and in at the centre.
 weston_ready() {
     [ -S "$XDG_RUNTIME_DIR/$socket" ] || return 1
     weston_window=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -n 1 || true)
     [ -n "$weston_window" ] || return 1
+    local x=$((output_width / 2)) y=$((output_height / 2))
+    pointer_to "$output_width" "$output_height" && pointer_to "$x" "$y" || return 1
     output_shot "$E2E_TMP/output.png" 2>/dev/null || return 1
-    [ "$(pixel "$E2E_TMP/output.png" 5 5)" = "$background" ]
+    background_mask "$E2E_TMP/output.png" 0 "$E2E_TMP/mask.png" || return 1
+    local others near
+    others=$(white_pixels "$E2E_TMP/mask.png") || return 1
+    near=$(white_pixels "$E2E_TMP/mask.png" \
+        -crop "$((2 * cursor_size))x$((2 * cursor_size))+$((x - cursor_size))+$((y - cursor_size))") || return 1
+    weston_seen="$others pixels of the output not the background, $near of them next to the pointer at $x,$y"
+    [ "$near" -gt 0 ] && [ "$others" = "$near" ]
+}
+
+# white_pixels MASK [CONVERT OPTION...]: how many pixels of the black and
+# white MASK are white (after the options, such as a crop).
+white_pixels() {
+    local mask=$1
+    shift
+    /usr/bin/convert "$mask" "$@" +repage -format '%[fx:round(mean * w * h)]' info:
 }
 
 # output_shot FILE: weston's output window as PNG.
 output_shot() {
     /usr/bin/import -window "$weston_window" "$1"
+}
+
+# background_mask FILE FUZZ MASK: MASK is FILE with the background black and
+# everything else white; FUZZ is the percentage by which a colour may differ
+# from the background and still count as it.
+background_mask() {
+    /usr/bin/convert "$1" -fuzz "$2%" -fill white +opaque "#$background" -fill black -opaque "#$background" \
+        "$3"
 }
 
 # pixel FILE X Y: the colour there as six hex digits.
@@ -126,8 +161,7 @@ geometry_is() {
 # title bar sometimes above the top; right and bottom edges are always shown.
 frame_extent() {
     local mask="$E2E_TMP/mask.png"
-    /usr/bin/convert "$1" -fuzz 20% -fill white +opaque "#$background" -fill black -opaque "#$background" \
-        "$mask"
+    background_mask "$1" 20 "$mask"
     local right bottom
     right=$(/usr/bin/convert "$mask" -scale "${output_width}x1!" -depth 8 txt:- |
         awk -F'[,:() ]+' 'NR > 1 && $4 >= 40 {last = $1} END {print last}')
