@@ -21,7 +21,7 @@
 #include "gui/gui_context.h"
 #include "gui/png.h"
 #include "gui/resources.h"
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 namespace {

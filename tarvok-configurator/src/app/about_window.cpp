@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/links.h"
-#include "build_info.h"
+#include "build_info/build_info.h"
 #include "gui/widgets.h"
 #include "imgui.h"
 

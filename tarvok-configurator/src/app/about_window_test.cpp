@@ -7,7 +7,7 @@
 
 #include "app/configurator_app.h"
 #include "app/links.h"
-#include "build_info.h"
+#include "build_info/build_info.h"
 #include "gui_harness.h"
 #include "imgui.h"
 

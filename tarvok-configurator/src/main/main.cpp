@@ -17,7 +17,7 @@
 #if !defined(_WIN32)
 #include "platform/child_process.h"
 #endif
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace {
 

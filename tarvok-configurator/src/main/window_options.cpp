@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "build_info.h"
+#include "build_info/build_info.h"
 #include "gui/png.h"
 #include "gui/resources.h"
 #include "shared/fatal.h"

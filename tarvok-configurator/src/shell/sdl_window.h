@@ -9,7 +9,7 @@
 
 #include <SDL.h>
 
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 
