@@ -6,6 +6,7 @@
 #include "gui/png.h"
 #include "gui/resources.h"
 #include "shared/fatal.h"
+#include "shell/system_theme.h"
 
 namespace tarvok {
 
@@ -28,10 +29,7 @@ WindowOptions make_window_options(Theme default_theme) {
     options.resizable = true;
     options.maximize_button = false;
     options.default_theme = default_theme;
-#ifdef _WIN32
-    // On Windows the window follows the system's light or dark setting.
-    options.follow_system_theme = true;
-#endif
+    options.follow_system_theme = follows_system_theme_by_default();
     return options;
 }
 

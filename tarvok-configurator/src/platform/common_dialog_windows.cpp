@@ -1,4 +1,4 @@
-#include "platform/common_dialog_win32.h"
+#include "platform/common_dialog_windows.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

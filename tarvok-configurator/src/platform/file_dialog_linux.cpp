@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/child_process.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog_linux.h"
 
 namespace tarvok {
 

@@ -12,6 +12,7 @@
 
 #include "platform/child_process.h"
 #include "platform/file_dialog.h"
+#include "platform/file_dialog_linux.h"
 #include "temp_dir.h"
 
 namespace tarvok {

@@ -10,7 +10,7 @@
 #include <commdlg.h>
 #include <objbase.h>
 
-#include "platform/common_dialog_win32.h"
+#include "platform/common_dialog_windows.h"
 #include "platform/file_dialog.h"
 
 namespace tarvok {

@@ -17,9 +17,7 @@
 #include <imgui_impl_sdl.h>
 
 #include "gui/gui_context.h"
-#if !defined(_WIN32)
-#include "platform/child_process.h"
-#endif
+#include "shell/desktop.h"
 #include "shell/frame_events.h"
 #include "shell/frame_pacer.h"
 #include "shell/gl_texture_factory.h"
@@ -98,16 +96,7 @@ void upload_fonts(GuiContext& ctx) {
 
 void open_requested_urls(GuiContext& ctx) {
     for (const OpenUrlRequest& request : ctx.take_open_url_requests()) {
-        // The desktop's opener decides what to do; a failure is not reported.
-#if defined(_WIN32)
-        (void)SDL_OpenURL(request.url.c_str());
-#else
-        // xdg-open, started directly with the environment the program was
-        // started with (SDL's opener would hand it ours).
-        if (const auto opener = find_on_path("xdg-open")) {
-            (void)start_program(*opener, {request.url}, ctx.child_environment());
-        }
-#endif
+        open_url(request.url, ctx.child_environment());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/desktop.h"
 #include "shell/window_decorations.h"
 
 namespace tarvok {
@@ -52,26 +53,11 @@ void set_hints() {
     // The desktop's window systems only: without them SDL would fall back to
     // its invisible off-screen driver, and the program would run with no
     // window at all instead of failing to start. SDL_VIDEODRIVER still wins.
-#if defined(_WIN32)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "windows");
-#else
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop_video_drivers());
     // A click on the unfocused window reaches the GUI, not only the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A small utility window: leave the compositor alone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-}
-
-// Mesa's software renderer (llvmpipe: virtual machines, remote desktops,
-// Xvfb) starts one rasterizer thread per core and keeps them all in step in
-// every frame; for a window this small that costs more than it gains (a
-// third of the processor time of a spinner's frames). Two threads, unless
-// the user chose otherwise. Hardware drivers do not read the variable.
-void tune_software_renderer() {
-#if !defined(_WIN32)
-    SDL_setenv("LP_NUM_THREADS", "2", 0);
-#endif
 }
 
 // Creates the window hidden, gives it its icon, minimum size and

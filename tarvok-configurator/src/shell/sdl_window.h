@@ -24,13 +24,6 @@ void set_app_id(const std::string& app_id);
 // click-through, the compositor.
 void set_hints();
 
-// Mesa's software renderer (llvmpipe: virtual machines, remote desktops,
-// Xvfb) starts one rasterizer thread per core and keeps them all in step in
-// every frame; for a window this small that costs more than it gains (a
-// third of the processor time of a spinner's frames). Two threads, unless
-// the user chose otherwise. Hardware drivers do not read the variable.
-void tune_software_renderer();
-
 // Ends SDL when the shell returns.
 struct SdlSession {
     SdlSession() = default;

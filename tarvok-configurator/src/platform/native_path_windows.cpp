@@ -1,0 +1,14 @@
+#include "platform/native_path.h"
+
+#include "tarvok/link/wide_text.h"
+
+namespace tarvok {
+
+std::string native_path_bytes(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string native_path_text(const std::filesystem::path& path) { return lossy_utf16(path.native()); }
+
+}  // namespace tarvok
