@@ -127,7 +127,7 @@ TEST(DeviceSearch, FailedListingKeepsThePreviousListAndSaysWhy) {
     const std::vector<DeviceEntry> previous{{"/dev/ttyUSB7", "/dev/ttyUSB7 (Old)", false}};
     const SharedStateHandle shared(SharedState{previous, "Initializing..."});
     search_devices(shared, []() -> PortListing {
-        return std::unexpected(
+        return unexpected(
             ListingError("Scanning the tty devices failed: Permission denied (os error 13)"));
     });
     const SharedReadAccess state = read_shared(shared);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <concepts>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "tarvok/link/error_link.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -47,9 +47,9 @@ private:
 // name on top of the error that made it fail. The context text is copied
 // only when there is an error.
 template <typename T, std::derived_from<ErrorLink> E>
-std::expected<T, ContextError> with_context(std::expected<T, E>&& result, std::string_view context) {
+expected<T, ContextError> with_context(expected<T, E>&& result, std::string_view context) {
     if (!result) {
-        return std::unexpected(ContextError::wrap(std::string(context), std::move(result).error()));
+        return unexpected(ContextError::wrap(std::string(context), std::move(result).error()));
     }
     if constexpr (std::is_void_v<T>) {
         return {};

@@ -15,7 +15,7 @@ std::string app_name() { return std::string(WINDOW_TITLE); }
 WindowIcon decode_window_icon(std::span<const std::uint8_t> png) {
     auto decoded = decode_png(png);
     if (!decoded) {
-        fatal_fault(fmt::format("Parsing app icon: {}", decoded.error()));
+        fatal_fault(fmt::format("Parsing app icon: {}", decoded.error().message()));
     }
     return WindowIcon{std::move(decoded->rgba), decoded->width, decoded->height};
 }

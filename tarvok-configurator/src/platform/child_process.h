@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tarvok/link/error_link.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -59,13 +59,13 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 // and waits until it ends. It gets `environment`, or this process's own when
 // none is given. The error is the system's reason why it could not be
 // started or waited for.
-std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
                                                            const std::vector<std::string>& arguments,
                                                            const std::optional<Environment>& environment = std::nullopt);
 
 // Starts `program` the same way but does not wait for it: its end is
 // collected in the background. Its standard output is inherited too.
-std::expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
+expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
                                                       const std::vector<std::string>& arguments,
                                                       const std::optional<Environment>& environment = std::nullopt);
 

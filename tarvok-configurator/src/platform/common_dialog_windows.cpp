@@ -51,7 +51,7 @@ FileDialogResult common_dialog_result(bool chosen, std::wstring_view buffer, std
     if (extended_error == 0) {
         return std::optional<std::filesystem::path>();
     }
-    return std::unexpected(FileDialogError{fmt::format("the file dialog failed with code {:#x}", extended_error)});
+    return unexpected(FileDialogError{fmt::format("the file dialog failed with code {:#x}", extended_error)});
 }
 
 }  // namespace tarvok

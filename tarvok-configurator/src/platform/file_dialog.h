@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "errors/message_error.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -37,7 +37,7 @@ public:
 };
 
 // The chosen path, or nothing when the user cancelled.
-using FileDialogResult = std::expected<std::optional<std::filesystem::path>, FileDialogError>;
+using FileDialogResult = expected<std::optional<std::filesystem::path>, FileDialogError>;
 
 // Shows the platform's native dialog and waits until it is closed.
 FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog);

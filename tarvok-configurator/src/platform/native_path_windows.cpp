@@ -9,6 +9,8 @@ std::string native_path_bytes(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::string native_path_text(const std::filesystem::path& path) { return lossy_utf16(path.native()); }
+std::string native_path_text(const std::filesystem::path& path) {
+    return lossy_utf16_to_utf8(utf16_units(std::wstring_view(path.native())));
+}
 
 }  // namespace tarvok

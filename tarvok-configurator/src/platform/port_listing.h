@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tarvok/link/error_link.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -58,6 +58,6 @@ private:
 // The serial ports of the computer, in the order in which the system lists
 // them. Ports that cannot be described are left out; only a failure to read
 // the device list at all is an error.
-std::expected<std::vector<PortRecord>, ListingError> list_ports();
+expected<std::vector<PortRecord>, ListingError> list_ports();
 
 }  // namespace tarvok

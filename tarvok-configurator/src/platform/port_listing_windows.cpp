@@ -131,11 +131,11 @@ std::optional<PortRecord> describe_port(HDEVINFO set, SP_DEVINFO_DATA& device) {
 
 }  // namespace
 
-std::expected<std::vector<PortRecord>, ListingError> list_ports() {
+expected<std::vector<PortRecord>, ListingError> list_ports() {
     const DeviceInfoSet set(SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
     if (!set.valid()) {
         const auto error = static_cast<int>(GetLastError());
-        return std::unexpected(ListingError(fmt::format(
+        return unexpected(ListingError(fmt::format(
             "Could not look up the device setup class \"Ports\": {}", IoError::from_os(error).message())));
     }
 

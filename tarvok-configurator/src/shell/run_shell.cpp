@@ -17,6 +17,7 @@
 #include <imgui_impl_sdl.h>
 
 #include "gui/gui_context.h"
+#include "tarvok/link/try.h"
 #include "shell/desktop.h"
 #include "shell/frame_events.h"
 #include "shell/frame_pacer.h"
@@ -61,14 +62,14 @@ public:
     ImGuiSession(const ImGuiSession&) = delete;
     ImGuiSession& operator=(const ImGuiSession&) = delete;
 
-    std::expected<void, ShellError> init_backends(SDL_Window* window, void* gl_context, const char* glsl) {
+    expected<void, ShellError> init_backends(SDL_Window* window, void* gl_context, const char* glsl) {
         platform_ = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
         if (!platform_) {
-            return std::unexpected(ShellError{"Starting Dear ImGui's SDL backend"});
+            return unexpected(ShellError{"Starting Dear ImGui's SDL backend"});
         }
         renderer_ = ImGui_ImplOpenGL3_Init(glsl);
         if (!renderer_) {
-            return std::unexpected(
+            return unexpected(
                 ShellError{"Starting Dear ImGui's OpenGL 3 renderer (OpenGL 3.0 or later needed)"});
         }
         return {};
@@ -154,12 +155,12 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
 
 // Gives the context the toolkit's default style of the theme, creates the
 // application and starts building its fonts on another thread.
-std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
+expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
                                                                  const AppCreator& create) {
     ctx.set_visuals(default_visuals(theme));
     std::unique_ptr<ShellApp> app = create(ctx);
     if (!app) {
-        return std::unexpected(ShellError{"The application creator made no application"});
+        return unexpected(ShellError{"The application creator made no application"});
     }
     // After the creator: it sets the text sizes the fonts are built for.
     ctx.start_building_fonts();
@@ -168,14 +169,14 @@ std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx
 
 }  // namespace
 
-std::expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
+expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
                                           const AppCreator& create) {
     SDL_SetMainReady();
     set_app_id(options.app_id);
     set_hints();
     tune_software_renderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        return std::unexpected(sdl_error("Starting SDL's video subsystem"));
+        return unexpected(sdl_error("Starting SDL's video subsystem"));
     }
     const SdlSession sdl;
     if (options.follow_system_theme) {
@@ -197,43 +198,25 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         // application is created and its fonts and images prepared on other
         // threads before it, unless the theme is the window's own.
         if (!options.follow_system_theme) {
-            auto prepared = prepare_app(ctx, options.default_theme, create);
-            if (!prepared) {
-                return std::unexpected(prepared.error());
-            }
-            app = std::move(*prepared);
+            app = TARVOK_TRY(prepare_app(ctx, options.default_theme, create));
         }
 
         std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
-        auto created = create_window(app_name, options);
-        if (!created) {
-            return std::unexpected(created.error());
-        }
-        window = std::move(*created);
-        auto context = create_gl_context(window.get());
-        if (!context) {
-            return std::unexpected(context.error());
-        }
-        gl = std::move(*context);
+        window = TARVOK_TRY(create_window(app_name, options));
+        gl = TARVOK_TRY(create_gl_context(window.get()));
         x_errors_as_failures.reset();
-        if (auto started = imgui.init_backends(window.get(), gl.context.get(), gl.glsl_version); !started) {
-            return std::unexpected(started.error());
-        }
+        TARVOK_TRY(imgui.init_backends(window.get(), gl.context.get(), gl.glsl_version));
 
         if (options.follow_system_theme) {
             const Theme theme = window_system_theme(window.get()).value_or(options.default_theme);
-            auto prepared = prepare_app(ctx, theme, create);
-            if (!prepared) {
-                return std::unexpected(prepared.error());
-            }
-            app = std::move(*prepared);
+            app = TARVOK_TRY(prepare_app(ctx, theme, create));
         }
         // The renderer compiles its shaders (with a stand-in font) while the
         // atlas is built, then uploads the atlas.
         const bool renderer_ready = ImGui_ImplOpenGL3_CreateDeviceObjects();
         ctx.finish_building_fonts();
         if (!renderer_ready) {
-            return std::unexpected(ShellError{"Creating the OpenGL objects of Dear ImGui's renderer"});
+            return unexpected(ShellError{"Creating the OpenGL objects of Dear ImGui's renderer"});
         }
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();

@@ -3,7 +3,6 @@
 // The window shell: its window options, its failure and run_shell.
 
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "errors/message_error.h"
 #include "gui/gui_context.h"
 #include "gui/shell_app.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -53,7 +53,7 @@ using AppCreator = std::function<std::unique_ptr<ShellApp>(GuiContext&)>;
 // Opens the window titled `app_name`, applies the toolkit's default style of
 // the chosen theme, calls `create` once and runs frames until the window is
 // closed.
-std::expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
+expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
                                           const AppCreator& create);
 
 }  // namespace tarvok

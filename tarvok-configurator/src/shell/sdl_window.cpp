@@ -63,7 +63,7 @@ void set_hints() {
 // Creates the window hidden, gives it its icon, minimum size and
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
-std::expected<WindowHandle, ShellError> create_window(const std::string& title,
+expected<WindowHandle, ShellError> create_window(const std::string& title,
                                                       const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -76,7 +76,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
                                          points_to_pixels(options.inner_size.x),
                                          points_to_pixels(options.inner_size.y), flags));
     if (!window) {
-        return std::unexpected(sdl_error("Creating the window"));
+        return unexpected(sdl_error("Creating the window"));
     }
     SDL_SetWindowMinimumSize(window.get(), points_to_pixels(options.min_inner_size.x),
                              points_to_pixels(options.min_inner_size.y));
@@ -101,7 +101,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
 
 // OpenGL 3.0 with GLSL 1.30 first (any profile; Mesa's llvmpipe gives it),
 // then a 3.2 core profile for drivers that offer core profiles only.
-std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
+expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
     struct Attempt {
         int major;
         int minor;
@@ -132,7 +132,7 @@ std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
         failures +=
             std::to_string(attempt.major) + "." + std::to_string(attempt.minor) + ": " + SDL_GetError();
     }
-    return std::unexpected(ShellError{"Creating an OpenGL 3 context: " + failures});
+    return unexpected(ShellError{"Creating an OpenGL 3 context: " + failures});
 }
 
 }  // namespace tarvok

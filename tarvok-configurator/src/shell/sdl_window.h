@@ -3,13 +3,13 @@
 // SDL and OpenGL start-up of the window shell: the settings SDL reads when it
 // starts, the window, the OpenGL context and the holders that release them.
 
-#include <expected>
 #include <memory>
 #include <string>
 
 #include <SDL.h>
 
 #include "shell/run_shell.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -51,11 +51,11 @@ struct GlSetup {
 // Creates the window hidden, gives it its icon, minimum size and
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
-[[nodiscard]] std::expected<WindowHandle, ShellError> create_window(const std::string& title,
+[[nodiscard]] expected<WindowHandle, ShellError> create_window(const std::string& title,
                                                                     const WindowOptions& options);
 
 // OpenGL 3.0 with GLSL 1.30 first (any profile; Mesa's llvmpipe gives it),
 // then a 3.2 core profile for drivers that offer core profiles only.
-[[nodiscard]] std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window);
+[[nodiscard]] expected<GlSetup, ShellError> create_gl_context(SDL_Window* window);
 
 }  // namespace tarvok

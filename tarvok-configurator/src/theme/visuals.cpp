@@ -114,7 +114,7 @@ Visuals default_light_visuals() {
 Color32 accent_color() {
     const auto parsed = parse_hex_color(ACCENT_HEX);
     if (!parsed) {
-        fatal_fault(fmt::format("Parsing accent colour {}: {}", ACCENT_HEX, parsed.error()));
+        fatal_fault(fmt::format("Parsing accent colour {}: {}", ACCENT_HEX, parsed.error().message()));
     }
     return *parsed;
 }
