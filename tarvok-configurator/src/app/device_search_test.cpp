@@ -8,14 +8,10 @@
 #include <thread>
 
 #include "app/configurator_app.h"
+#include "device_entry_print.h"
 #include "eventually.h"
 
 namespace tarvok {
-
-void PrintTo(const DeviceEntry& entry, std::ostream* out) {
-    *out << "{" << entry.port << ", \"" << entry.label << "\", " << (entry.other ? "other" : "usb") << "}";
-}
-
 namespace {
 
 using namespace std::chrono_literals;
