@@ -1,10 +1,10 @@
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace tarvok {
 
-std::vector<std::string> chain_messages(const ErrorLink& error) {
+std::vector<std::string> chain_messages(const ChainedError& error) {
     std::vector<std::string> messages;
-    for (const ErrorLink* link = &error; link != nullptr; link = link->cause()) {
+    for (const ChainedError* link = &error; link != nullptr; link = link->cause()) {
         messages.push_back(link->message());
     }
     return messages;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/links.h"
+#include "app/web_links.h"
 #include "build_info/build_info.h"
 #include "gui/widgets.h"
 #include "imgui.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "platform/port_listing.h"
 #include "shared/device_entry.h"
 #include "shared/shared_state.h"

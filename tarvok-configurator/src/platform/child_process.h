@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "tarvok/link/expected.h"
 
 namespace tarvok {
@@ -27,7 +27,7 @@ struct ChildResult {
 
 // The system's reason why a child program could not be started or waited
 // for.
-class ChildProcessError final : public ErrorLink {
+class ChildProcessError final : public ChainedError {
 public:
     explicit ChildProcessError(std::error_code code) : code_(code) {}
 
@@ -36,7 +36,7 @@ public:
 
     // The system's text for the reason, as std::error_code gives it.
     [[nodiscard]] std::string message() const override { return code_.message(); }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug_text() const override {
         return "ChildProcessError { code: " + std::to_string(code_.value()) + ", message: \"" + message() + "\" }";
     }

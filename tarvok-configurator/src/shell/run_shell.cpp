@@ -83,8 +83,8 @@ private:
     bool renderer_ = false;
 };
 
-Visuals default_visuals(Theme theme) {
-    return theme == Theme::Light ? default_light_visuals() : default_dark_visuals();
+Visuals toolkit_visuals(Theme theme) {
+    return theme == Theme::Light ? toolkit_light_visuals() : toolkit_dark_visuals();
 }
 
 // --- Frames -----------------------------------------------------------------------
@@ -127,7 +127,7 @@ void draw_frame(SDL_Window* window, GuiContext& ctx, ShellApp& app, const RawInp
 void follow_system_theme(SDL_Window* window, GuiContext& ctx) {
     const std::optional<Theme> theme = window_system_theme(window);
     if (theme && (*theme == Theme::Dark) != ctx.visuals().dark_mode) {
-        ctx.set_visuals(default_visuals(*theme));
+        ctx.set_visuals(toolkit_visuals(*theme));
     }
 }
 
@@ -157,7 +157,7 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
 // application and starts building its fonts on another thread.
 expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
                                                                  const AppCreator& create) {
-    ctx.set_visuals(default_visuals(theme));
+    ctx.set_visuals(toolkit_visuals(theme));
     std::unique_ptr<ShellApp> app = create(ctx);
     if (!app) {
         return unexpected(ShellError{"The application creator made no application"});
