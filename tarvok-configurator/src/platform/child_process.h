@@ -60,14 +60,14 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 // none is given. The error is the system's reason why it could not be
 // started or waited for.
 expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
-                                                           const std::vector<std::string>& arguments,
-                                                           const std::optional<Environment>& environment = std::nullopt);
+                                                     const std::vector<std::string>& arguments,
+                                                     const std::optional<Environment>& environment = std::nullopt);
 
 // Starts `program` the same way but does not wait for it: its end is
 // collected in the background. Its standard output is inherited too.
 expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
-                                                      const std::vector<std::string>& arguments,
-                                                      const std::optional<Environment>& environment = std::nullopt);
+                                                const std::vector<std::string>& arguments,
+                                                const std::optional<Environment>& environment = std::nullopt);
 
 // The value of `name` in `environment`, if it is there.
 std::optional<std::string_view> environment_value(const Environment& environment, std::string_view name);

@@ -169,8 +169,8 @@ std::optional<std::string_view> environment_value(const Environment& environment
 }
 
 expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
-                                                      const std::vector<std::string>& arguments,
-                                                      const std::optional<Environment>& environment) {
+                                                const std::vector<std::string>& arguments,
+                                                const std::optional<Environment>& environment) {
     ChildVectors vectors(program, arguments, environment);
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv(), vectors.envp());
@@ -187,8 +187,8 @@ expected<void, ChildProcessError> start_program(const std::filesystem::path& pro
 }
 
 expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
-                                                           const std::vector<std::string>& arguments,
-                                                           const std::optional<Environment>& environment) {
+                                                     const std::vector<std::string>& arguments,
+                                                     const std::optional<Environment>& environment) {
     std::array<int, 2> pipe_fds{-1, -1};
     if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
         return unexpected(system_error(errno));

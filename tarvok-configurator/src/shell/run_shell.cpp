@@ -156,7 +156,7 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
 // Gives the context the toolkit's default style of the theme, creates the
 // application and starts building its fonts on another thread.
 expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
-                                                                 const AppCreator& create) {
+                                                            const AppCreator& create) {
     ctx.set_visuals(toolkit_visuals(theme));
     std::unique_ptr<ShellApp> app = create(ctx);
     if (!app) {
@@ -170,7 +170,7 @@ expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, The
 }  // namespace
 
 expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
-                                          const AppCreator& create) {
+                                     const AppCreator& create) {
     SDL_SetMainReady();
     set_app_id(options.app_id);
     set_hints();

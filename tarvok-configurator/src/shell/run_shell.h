@@ -54,6 +54,6 @@ using AppCreator = std::function<std::unique_ptr<ShellApp>(GuiContext&)>;
 // the chosen theme, calls `create` once and runs frames until the window is
 // closed.
 expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
-                                          const AppCreator& create);
+                                     const AppCreator& create);
 
 }  // namespace tarvok

@@ -64,7 +64,7 @@ void set_hints() {
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
 expected<WindowHandle, ShellError> create_window(const std::string& title,
-                                                      const WindowOptions& options) {
+                                                 const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);

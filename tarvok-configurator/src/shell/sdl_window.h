@@ -52,7 +52,7 @@ struct GlSetup {
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
 [[nodiscard]] expected<WindowHandle, ShellError> create_window(const std::string& title,
-                                                                    const WindowOptions& options);
+                                                               const WindowOptions& options);
 
 // OpenGL 3.0 with GLSL 1.30 first (any profile; Mesa's llvmpipe gives it),
 // then a 3.2 core profile for drivers that offer core profiles only.
