@@ -1,5 +1,5 @@
 # Build identity of the program, as the library tarvok_build_info with the
-# header "build_info.h": PRODUCT_NAME, MAKER_NAME, VERSION_TEXT, WINDOW_TITLE,
+# header "build_info/build_info.h" (tarvok-configurator/src/build_info): PRODUCT_NAME, MAKER_NAME, VERSION_TEXT, WINDOW_TITLE,
 # SOURCE_REVISION and BUILD_DATE.
 #
 # The first four are the identity that the top CMakeLists.txt defines
@@ -33,7 +33,7 @@ set(_tarvok_build_info_source "${_tarvok_build_info_dir}/build_info_values.cpp")
 
 file(CONFIGURE OUTPUT "${_tarvok_build_identity_source}" @ONLY CONTENT
 "// Generated when the build is configured, by cmake/BuildInfo.cmake.
-#include \"build_info.h\"
+#include \"build_info/build_info.h\"
 
 namespace tarvok {
 
@@ -64,5 +64,6 @@ add_custom_target(tarvok_build_info_values
 
 add_library(tarvok_build_info STATIC "${_tarvok_build_identity_source}" "${_tarvok_build_info_source}")
 add_dependencies(tarvok_build_info tarvok_build_info_values)
-target_include_directories(tarvok_build_info PUBLIC "${CMAKE_SOURCE_DIR}/tarvok-configurator/src/main")
+tarvok_room_surface(_tarvok_build_info_surface "${CMAKE_SOURCE_DIR}/tarvok-configurator/src/build_info")
+target_include_directories(tarvok_build_info PUBLIC "${_tarvok_build_info_surface}")
 tarvok_warnings(tarvok_build_info)

@@ -37,7 +37,7 @@ endif()
 string(TIMESTAMP BUILD_DATE "%Y-%m-%d" UTC)
 
 set(_text "// Generated at build time by cmake/BuildInfoWrite.cmake.
-#include \"build_info.h\"
+#include \"build_info/build_info.h\"
 
 namespace tarvok {
 

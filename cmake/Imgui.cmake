@@ -1,6 +1,8 @@
 # Dear ImGui 1.86, built from Debian's source package (fetched by
-# scripts/setup.sh into the cache) with the project's own configuration:
-# 32-bit wide characters and the item hooks that the GUI tests listen to.
+# scripts/setup.sh into the cache) with the project's own configuration
+# (gui/config/imconfig_tarvok.h): 32-bit wide characters and the item hooks
+# that the GUI tests listen to. The program's definitions that Dear ImGui
+# calls are built in by tarvok_imgui_hooks (src/gui/CMakeLists.txt).
 set(IMGUI_DIR "${TARVOK_CACHE_DIR}/sources/imgui" CACHE PATH "Unpacked Debian source of imgui")
 if(NOT EXISTS "${IMGUI_DIR}/imgui.cpp")
   message(FATAL_ERROR "Dear ImGui sources not found in ${IMGUI_DIR}: run scripts/setup.sh first")
@@ -11,13 +13,7 @@ add_library(imgui STATIC
   ${IMGUI_DIR}/imgui_draw.cpp
   ${IMGUI_DIR}/imgui_tables.cpp
   ${IMGUI_DIR}/imgui_widgets.cpp
-  ${IMGUI_DIR}/imgui_demo.cpp
-  ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/config/imgui_context.cpp
-  # The program's definitions of the item hooks that Dear ImGui calls; they
-  # hand each item to a listener attached to the context (tests), else nothing.
-  # Built in here so that no cycle of static libraries arises.
-  ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/item_hooks.cpp)
-target_include_directories(imgui PRIVATE ${CMAKE_SOURCE_DIR}/tarvok-configurator/src)
+  ${IMGUI_DIR}/imgui_demo.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends
   ${CMAKE_SOURCE_DIR}/tarvok-configurator/src/gui/config)
 target_compile_definitions(imgui PUBLIC IMGUI_USER_CONFIG="imconfig_tarvok.h")

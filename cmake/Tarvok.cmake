@@ -1,5 +1,16 @@
 # Shared build helpers of the project.
 
+# The systems the program is built for. Each names its own source files
+# (`_linux`, `_windows`); any other system stops here rather than being built
+# as one of them.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(TARVOK_SYSTEM LINUX)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(TARVOK_SYSTEM WINDOWS)
+else()
+  message(FATAL_ERROR "The TARvok Configurator is built for Linux or Windows, not for ${CMAKE_SYSTEM_NAME}")
+endif()
+
 # Warnings for the project's own code, treated as errors.
 function(tarvok_warnings target)
   if(MSVC)
@@ -16,15 +27,71 @@ function(tarvok_warnings target)
   endif()
 endfunction()
 
-# tarvok_library(NAME <target> SOURCES <files...> [PUBLIC_INCLUDE <dir>] [LIBS <libs...>])
+# The files for the system being built, relative to `dir` unless absolute:
+# COMMON on every system, the LINUX or the WINDOWS list on its own. Every
+# file named, of either system, must exist.
+# tarvok_system_sources(<out> <dir> [COMMON <files...>] [LINUX <files...>] [WINDOWS <files...>])
+function(tarvok_system_sources out dir)
+  cmake_parse_arguments(ARG "" "" "COMMON;LINUX;WINDOWS" ${ARGN})
+  foreach(_name IN LISTS ARG_COMMON ARG_LINUX ARG_WINDOWS)
+    cmake_path(ABSOLUTE_PATH _name BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE _path)
+    if(NOT EXISTS "${_path}")
+      message(FATAL_ERROR "${_path} is listed but does not exist")
+    endif()
+  endforeach()
+  set(_files)
+  foreach(_name IN LISTS ARG_COMMON ARG_${TARVOK_SYSTEM})
+    cmake_path(ABSOLUTE_PATH _name BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE _path)
+    list(APPEND _files "${_path}")
+  endforeach()
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
+# The include surface of a room of the application (a folder of src/ whose
+# files are included as "<room>/<name>.h"): a folder of the build tree that
+# holds the room alone, under its name, as a link to its sources. A target
+# that publishes it shows its users that room and no other, so an include
+# of a room the target does not link fails to build.
+function(tarvok_room_surface out room_dir)
+  get_filename_component(_room "${room_dir}" NAME)
+  set(_surface "${CMAKE_BINARY_DIR}/rooms/${_room}")
+  set(_target "")
+  if(IS_SYMLINK "${_surface}/${_room}")
+    file(READ_SYMLINK "${_surface}/${_room}" _target)
+  endif()
+  if(NOT _target STREQUAL room_dir)
+    file(MAKE_DIRECTORY "${_surface}")
+    file(REMOVE "${_surface}/${_room}")
+    file(CREATE_LINK "${room_dir}" "${_surface}/${_room}" SYMBOLIC)
+  endif()
+  set(${out} "${_surface}" PARENT_SCOPE)
+endfunction()
+
+# tarvok_library(NAME <target> [ROOM] [PUBLIC_INCLUDE <dir>]
+#                [SOURCES <files...>] [LINUX <files...>] [WINDOWS <files...>]
+#                [LIBS <public libs...>] [PRIVATE_LIBS <libs...>])
+# A static library of the sources of the current folder (named relative to
+# it; LINUX and WINDOWS only on that system). ROOM: the folder is a room of
+# the application and the library publishes its include surface. LIBS are
+# what the library's headers need, so its users get them too; PRIVATE_LIBS
+# are for its sources alone.
 function(tarvok_library)
-  cmake_parse_arguments(ARG "" "NAME;PUBLIC_INCLUDE" "SOURCES;LIBS" ${ARGN})
-  add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "ROOM" "NAME;PUBLIC_INCLUDE" "SOURCES;LINUX;WINDOWS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarvok_library(${ARG_NAME}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  tarvok_system_sources(_sources "${CMAKE_CURRENT_SOURCE_DIR}"
+    COMMON ${ARG_SOURCES} LINUX ${ARG_LINUX} WINDOWS ${ARG_WINDOWS})
+  add_library(${ARG_NAME} STATIC ${_sources})
   tarvok_warnings(${ARG_NAME})
+  if(ARG_ROOM)
+    tarvok_room_surface(_surface "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_include_directories(${ARG_NAME} PUBLIC "${_surface}")
+  endif()
   if(ARG_PUBLIC_INCLUDE)
     target_include_directories(${ARG_NAME} PUBLIC ${ARG_PUBLIC_INCLUDE})
   endif()
-  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # tarvok_test(NAME <target> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>])
@@ -40,48 +107,20 @@ function(tarvok_test)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# The sources of a folder for the system being built: its .cpp files without
-# the tests (files ending in _test.cpp), where the files that belong to one
-# system only are named in the list of that system, LINUX or WINDOWS, and
-# come only into its build. EXCLUDE names files that are built otherwise (a
-# program's main.cpp).
-# tarvok_sources(<out> <dir> [LINUX <files...>] [WINDOWS <files...>] [EXCLUDE <files...>])
-function(tarvok_sources out dir)
-  cmake_parse_arguments(ARG "" "" "LINUX;WINDOWS;EXCLUDE" ${ARGN})
-  file(GLOB _all CONFIGURE_DEPENDS "${dir}/*.cpp")
-  list(FILTER _all EXCLUDE REGEX "_test\\.cpp$")
-  foreach(_name IN LISTS ARG_LINUX ARG_WINDOWS ARG_EXCLUDE)
-    if(NOT EXISTS "${dir}/${_name}")
-      message(FATAL_ERROR "tarvok_sources: ${dir}/${_name} does not exist")
-    endif()
-    list(REMOVE_ITEM _all "${dir}/${_name}")
-  endforeach()
-  if(WIN32)
-    set(_system ${ARG_WINDOWS})
-  else()
-    set(_system ${ARG_LINUX})
-  endif()
-  list(TRANSFORM _system PREPEND "${dir}/")
-  set(${out} ${_all} ${_system} PARENT_SCOPE)
-endfunction()
-function(tarvok_test_sources out dir)
-  file(GLOB _all CONFIGURE_DEPENDS "${dir}/*_test.cpp")
-  set(${out} ${_all} PARENT_SCOPE)
-endfunction()
-
-# One GoogleTest executable per *_test.cpp file of `dir`, named <prefix>_<stem>.
-# tarvok_tests_per_file(<prefix> <dir> LIBS <libs...> [LABELS <labels...>] [EXCLUDE <file names...>])
-function(tarvok_tests_per_file prefix dir)
+# One GoogleTest executable per test file of the current folder (Linux
+# builds), named <prefix>_<stem>: "<prefix>_shared_state_test" for
+# shared_state_test.cpp.
+# tarvok_tests_per_file(<prefix> TESTS <files...> LIBS <libs...> [LABELS <labels...>])
+function(tarvok_tests_per_file prefix)
   if(NOT TARVOK_BUILD_TESTS OR WIN32)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
-  tarvok_test_sources(_tests ${dir})
+  cmake_parse_arguments(ARG "" "" "TESTS;LIBS;LABELS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarvok_tests_per_file(${prefix}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  tarvok_system_sources(_tests "${CMAKE_CURRENT_SOURCE_DIR}" COMMON ${ARG_TESTS})
   foreach(_file IN LISTS _tests)
-    get_filename_component(_name ${_file} NAME)
-    if(_name IN_LIST ARG_EXCLUDE)
-      continue()
-    endif()
     get_filename_component(_stem ${_file} NAME_WE)
     string(REGEX REPLACE "_test$" "" _stem ${_stem})
     tarvok_test(NAME ${prefix}_${_stem}_test SOURCES ${_file} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tarvok/link/bootloader.h"
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace {
 

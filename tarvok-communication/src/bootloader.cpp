@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tarvok/link/hex.h"
+#include "tarvok/link/try.h"
 
 namespace tarvok {
 
@@ -72,9 +73,7 @@ public:
             capacity_ = count;
         }
         std::uint8_t* bytes = count == 0 ? &none_ : scratch_.get();
-        if (auto read = read_exact(source_, std::span(bytes, count)); !read) {
-            return unexpected(std::move(read).error());
-        }
+        TARVOK_TRY(read_exact(source_, std::span(bytes, count)));
         return bytes;
     }
 
@@ -96,9 +95,7 @@ public:
 
     expected<const std::uint8_t*, IoError> take(std::size_t count) {
         if (end_ - begin_ < count) {
-            if (auto filled = fill(count); !filled) {
-                return unexpected(std::move(filled).error());
-            }
+            TARVOK_TRY(fill(count));
         }
         const std::uint8_t* bytes = buffer_.get() + begin_;
         begin_ += count;
@@ -121,11 +118,8 @@ private:
         }
         begin_ = 0;
         end_ = waiting;
-        auto read = read_at_least(source_, std::span(buffer_.get() + waiting, capacity_ - waiting), count - waiting);
-        if (!read) {
-            return unexpected(std::move(read).error());
-        }
-        end_ += *read;
+        end_ += TARVOK_TRY(
+            read_at_least(source_, std::span(buffer_.get() + waiting, capacity_ - waiting), count - waiting));
         return {};
     }
 
@@ -186,9 +180,7 @@ void reserve_for_file(FrameList& frames, std::optional<std::uint64_t> file_size,
 }  // namespace
 
 expected<void, IoError> read_exact(ByteSource& source, std::span<std::uint8_t> buffer) {
-    if (auto read = read_at_least(source, buffer, buffer.size()); !read) {
-        return unexpected(std::move(read).error());
-    }
+    TARVOK_TRY(read_at_least(source, buffer, buffer.size()));
     return {};
 }
 
@@ -202,17 +194,14 @@ expected<FrameList, FrameError> read_frames(ByteSource&& source) {
     BufferedInput input(source);
     FrameList frames;
     for (;;) {
-        auto frame = read_record(input);
+        std::optional<Frame> frame = TARVOK_TRY(read_record(input));
         if (!frame) {
-            return unexpected(std::move(frame).error());
-        }
-        if (!frame->has_value()) {
             return frames;
         }
         if (frames.empty()) {
-            reserve_for_file(frames, source.size_hint(), (*frame)->size());
+            reserve_for_file(frames, source.size_hint(), frame->size());
         }
-        frames.push_back(std::move(**frame));
+        frames.push_back(std::move(*frame));
     }
 }
 

@@ -37,13 +37,13 @@ std::string FrameError::message() const {
         value_);
 }
 
-const ErrorLink* FrameError::cause() const {
+const ChainedError* FrameError::cause() const {
     return std::visit(Overloaded{
-                          [](const FrameSizeUnexpectedIoError& e) -> const ErrorLink* { return &e.error; },
-                          [](const FrameSizeInvalidHex& e) -> const ErrorLink* { return &e.error; },
-                          [](const FrameDataIncomplete&) -> const ErrorLink* { return nullptr; },
-                          [](const FrameDataUnexpectedIoError& e) -> const ErrorLink* { return &e.source; },
-                          [](const FrameDataInvalidHex& e) -> const ErrorLink* { return &e.error; },
+                          [](const FrameSizeUnexpectedIoError& e) -> const ChainedError* { return &e.error; },
+                          [](const FrameSizeInvalidHex& e) -> const ChainedError* { return &e.error; },
+                          [](const FrameDataIncomplete&) -> const ChainedError* { return nullptr; },
+                          [](const FrameDataUnexpectedIoError& e) -> const ChainedError* { return &e.source; },
+                          [](const FrameDataInvalidHex& e) -> const ChainedError* { return &e.error; },
                       },
                       value_);
 }

@@ -15,11 +15,11 @@ std::string LinkError::message() const {
                       value_);
 }
 
-const ErrorLink* LinkError::cause() const {
+const ChainedError* LinkError::cause() const {
     return std::visit(Overloaded{
-                          [](const TookTooLong&) -> const ErrorLink* { return nullptr; },
-                          [](const Io& e) -> const ErrorLink* { return e.error.cause(); },
-                          [](const SerialPort&) -> const ErrorLink* { return nullptr; },
+                          [](const TookTooLong&) -> const ChainedError* { return nullptr; },
+                          [](const Io& e) -> const ChainedError* { return e.error.cause(); },
+                          [](const SerialPort&) -> const ChainedError* { return nullptr; },
                       },
                       value_);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tarvok/link/link_constants.h"
+#include "tarvok/link/try.h"
 
 namespace tarvok {
 
@@ -45,9 +46,7 @@ expected<void, LinkError> wait_for_input(PortHandle& port, LinkClock::time_point
 
 expected<std::uint8_t, LinkError> read_byte_until(PortHandle& port, LinkClock::time_point deadline,
                                                   LinkClock::duration poll_interval, WaitClock& clock) {
-    if (auto waited = wait_for_input(port, deadline, poll_interval, clock); !waited) {
-        return unexpected(std::move(waited).error());
-    }
+    TARVOK_TRY(wait_for_input(port, deadline, poll_interval, clock));
     std::uint8_t byte = 0;
     if (auto read = port.read_exactly(std::span(&byte, 1)); !read) {
         return unexpected(LinkError(LinkError::Io{std::move(read).error()}));

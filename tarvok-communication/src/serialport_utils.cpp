@@ -1,9 +1,11 @@
 #include "tarvok/link/serialport_utils.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "tarvok/link/link_constants.h"
 #include "tarvok/link/link_protocol.h"
+#include "tarvok/link/try.h"
 
 namespace tarvok {
 
@@ -11,11 +13,8 @@ expected<void, LinkError> wait_for_header(PortHandle& port, WaitClock& clock) {
     const LinkClock::time_point deadline = clock.now() + HEADER_TIMEOUT;
     std::size_t matched = 0;
     for (;;) {
-        const auto byte = read_byte_until(port, deadline, HEADER_POLL_INTERVAL, clock);
-        if (!byte) {
-            return unexpected(byte.error());
-        }
-        if (*byte == HEADER[matched]) {
+        const std::uint8_t byte = TARVOK_TRY(read_byte_until(port, deadline, HEADER_POLL_INTERVAL, clock));
+        if (byte == HEADER[matched]) {
             if (++matched == HEADER.size()) {
                 return {};
             }

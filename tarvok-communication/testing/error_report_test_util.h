@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace tarvok::testing_util {
 
-inline std::string error_report(const std::string& context, const ErrorLink& error) {
+inline std::string error_report(const std::string& context, const ChainedError& error) {
     const std::vector<std::string> causes = chain_messages(error);
     std::string text = "Error: " + context + "\n\nCaused by:";
     for (std::size_t i = 0; i < causes.size(); ++i) {

@@ -8,7 +8,7 @@
 
 #include "gui/gui_context.h"
 #include "gui/item_hooks.h"
-#include "shell/shell_app.h"
+#include "gui/shell_app.h"
 #include "theme/visuals.h"
 
 namespace tarvok {

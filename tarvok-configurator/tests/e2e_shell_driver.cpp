@@ -21,7 +21,7 @@
 #include "gui/gui_context.h"
 #include "gui/png.h"
 #include "gui/resources.h"
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 namespace {
@@ -134,7 +134,7 @@ int run(int argc, char** argv) {
     options.app_id = "tarvok-shell-driver";
     auto icon = decode_png(app_icon_png());
     if (!icon) {
-        std::fprintf(stderr, "icon: %s\n", icon.error().c_str());
+        std::fprintf(stderr, "icon: %s\n", icon.error().message().c_str());
         return 1;
     }
     options.icon = WindowIcon{std::move(icon->rgba), icon->width, icon->height};

@@ -164,7 +164,7 @@ TEST(WindowLooks, AnOpenMenuTitleTakesTheOpenLook) {
 
 TEST(WindowLooks, ButtonTextTakesTheColourOfItsState) {
     // The toolkit's default dark style: its three states have three text colours.
-    GuiHarness harness(HarnessOptions{.display_size = {420.0F, 480.0F}, .visuals = default_dark_visuals()});
+    GuiHarness harness(HarnessOptions{.display_size = {420.0F, 480.0F}, .visuals = toolkit_dark_visuals()});
     ConfiguratorApp app;
     harness.frames(app, 2);
     auto text_colours = [&] {
@@ -184,7 +184,7 @@ TEST(WindowLooks, ButtonTextTakesTheColourOfItsState) {
 }
 
 TEST(WindowLooks, HoveredMenuEntriesAndSelectablesTakeTheHoveredTextColour) {
-    GuiHarness harness(HarnessOptions{.display_size = {420.0F, 480.0F}, .visuals = default_dark_visuals()});
+    GuiHarness harness(HarnessOptions{.display_size = {420.0F, 480.0F}, .visuals = toolkit_dark_visuals()});
     ConfiguratorApp app;
     harness.frames(app, 2);
     ASSERT_TRUE(harness.click(app, "Help", "top_panel"));

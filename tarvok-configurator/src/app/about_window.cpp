@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/links.h"
-#include "build_info.h"
+#include "app/web_links.h"
+#include "build_info/build_info.h"
 #include "gui/widgets.h"
 #include "imgui.h"
 

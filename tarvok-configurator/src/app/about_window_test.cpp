@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/configurator_app.h"
-#include "app/links.h"
-#include "build_info.h"
+#include "app/web_links.h"
+#include "build_info/build_info.h"
 #include "gui_harness.h"
 #include "imgui.h"
 

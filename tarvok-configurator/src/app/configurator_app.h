@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "gui/shell_app.h"
 #include "shared/device_entry.h"
 #include "shared/message_channel.h"
 #include "shared/shared_state.h"
 #include "shared/update_log.h"
 #include "shared/worker_slot.h"
-#include "shell/shell_app.h"
 
 namespace tarvok {
 

@@ -32,9 +32,9 @@ struct StyleChoice {
 // dark ones with U+1F319 (crescent moon).
 constexpr std::array<StyleChoice, 4> STYLE_CHOICES{{
     {"\u2600 QOR Light", light_visuals},
-    {"\u2600 Default Light", default_light_visuals},
+    {"\u2600 Default Light", toolkit_light_visuals},
     {"\U0001F319 QOR Dark", dark_visuals},
-    {"\U0001F319 Default Dark", default_dark_visuals},
+    {"\U0001F319 Default Dark", toolkit_dark_visuals},
 }};
 
 // Puts the next item of `width` on the same row unless the row is full.

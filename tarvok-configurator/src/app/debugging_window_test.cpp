@@ -79,13 +79,13 @@ TEST_F(DebuggingWindowTest, StyleChooserMarksTheCurrentStyleAndWritesOnlyOnAClic
     EXPECT_EQ(marked(), std::vector<std::string>{LIGHT}) << harness_.dump();
 
     ASSERT_TRUE(harness_.click(app_, DEFAULT_LIGHT, ClickOptions::in(WINDOW)));
-    EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
+    EXPECT_EQ(harness_.ctx().visuals(), toolkit_light_visuals());
     harness_.frame(app_);
     EXPECT_EQ(marked(), std::vector<std::string>{DEFAULT_LIGHT});
 
     // Clicking the marked entry changes nothing.
     ASSERT_TRUE(harness_.click(app_, DEFAULT_LIGHT, ClickOptions::in(WINDOW)));
-    EXPECT_EQ(harness_.ctx().visuals(), default_light_visuals());
+    EXPECT_EQ(harness_.ctx().visuals(), toolkit_light_visuals());
 
     ASSERT_TRUE(harness_.click(app_, DARK, ClickOptions::in(WINDOW)));
     EXPECT_EQ(harness_.ctx().visuals(), dark_visuals());

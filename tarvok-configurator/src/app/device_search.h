@@ -1,17 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "platform/port_listing.h"
 #include "shared/device_entry.h"
 #include "shared/shared_state.h"
 #include "shared/worker_slot.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view SEARCHING_STATUS = "Searching for serial devic
 
 // Where the search gets its port records from: list_ports() in the program,
 // anything else in tests.
-using PortListing = std::expected<std::vector<PortRecord>, ListingError>;
+using PortListing = expected<std::vector<PortRecord>, ListingError>;
 using PortLister = std::function<PortListing()>;
 
 // One port record as a device list entry: the port name as path; the label

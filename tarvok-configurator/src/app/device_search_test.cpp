@@ -8,14 +8,10 @@
 #include <thread>
 
 #include "app/configurator_app.h"
+#include "device_entry_print.h"
 #include "eventually.h"
 
 namespace tarvok {
-
-void PrintTo(const DeviceEntry& entry, std::ostream* out) {
-    *out << "{" << entry.port << ", \"" << entry.label << "\", " << (entry.other ? "other" : "usb") << "}";
-}
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -127,7 +123,7 @@ TEST(DeviceSearch, FailedListingKeepsThePreviousListAndSaysWhy) {
     const std::vector<DeviceEntry> previous{{"/dev/ttyUSB7", "/dev/ttyUSB7 (Old)", false}};
     const SharedStateHandle shared(SharedState{previous, "Initializing..."});
     search_devices(shared, []() -> PortListing {
-        return std::unexpected(
+        return unexpected(
             ListingError("Scanning the tty devices failed: Permission denied (os error 13)"));
     });
     const SharedReadAccess state = read_shared(shared);

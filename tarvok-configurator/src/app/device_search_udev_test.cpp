@@ -12,13 +12,9 @@
 
 #include "app/configurator_app.h"
 #include "app/device_search.h"
+#include "device_entry_print.h"
 
 namespace tarvok {
-
-void PrintTo(const DeviceEntry& entry, std::ostream* out) {
-    *out << "{" << entry.port << ", \"" << entry.label << "\", " << (entry.other ? "other" : "usb") << "}";
-}
-
 namespace {
 
 using namespace std::chrono_literals;

@@ -4,58 +4,12 @@
 
 #include <imgui.h>
 
-#include <cstdint>
-
 #include "gui/widgets.h"
-#include "text/utf8.h"
+#include "platform/native_path.h"
 
 namespace tarvok {
 
 namespace {
-
-#ifdef _WIN32
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
-// UTF-16 as UTF-8, unpaired surrogates replaced by U+FFFD.
-std::string lossy_utf16(std::wstring_view units) {
-    std::string text;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        std::uint32_t code = units[i];
-        if (code >= 0xD800U && code <= 0xDBFFU && i + 1 < units.size() && units[i + 1] >= 0xDC00U &&
-            units[i + 1] <= 0xDFFFU) {
-            code = 0x10000U + ((code - 0xD800U) << 10U) + (static_cast<std::uint32_t>(units[i + 1]) - 0xDC00U);
-            ++i;
-        } else if (code >= 0xD800U && code <= 0xDFFFU) {
-            text += REPLACEMENT_CHARACTER;
-            continue;
-        }
-        if (code < 0x80U) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800U) {
-            text += static_cast<char>(0xC0U | (code >> 6U));
-            text += static_cast<char>(0x80U | (code & 0x3FU));
-        } else if (code < 0x10000U) {
-            text += static_cast<char>(0xE0U | (code >> 12U));
-            text += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-            text += static_cast<char>(0x80U | (code & 0x3FU));
-        } else {
-            text += static_cast<char>(0xF0U | (code >> 18U));
-            text += static_cast<char>(0x80U | ((code >> 12U) & 0x3FU));
-            text += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-            text += static_cast<char>(0x80U | (code & 0x3FU));
-        }
-    }
-    return text;
-}
-#endif
-
-std::string native_text(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return lossy_utf16(path.native());
-#else
-    return lossy_utf8(path.native());
-#endif
-}
 
 // The final name component: "." components and trailing separators do not
 // count, and ".." is no name.
@@ -77,7 +31,7 @@ std::optional<std::filesystem::path> final_name(const std::filesystem::path& pat
 
 std::string file_label(const std::filesystem::path& path) {
     const auto name = final_name(path);
-    return name ? native_text(*name) : std::string("<No file>");
+    return name ? native_path_text(*name) : std::string("<No file>");
 }
 
 OpenFileDialog update_file_dialog() {

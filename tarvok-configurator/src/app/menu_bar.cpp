@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/links.h"
+#include "app/web_links.h"
 #include "gui/widgets.h"
 #include "imgui.h"
 #include "imgui_internal.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/configurator_app.h"
-#include "app/links.h"
+#include "app/web_links.h"
 #include "blocking_worker.h"
 #include "gui_harness.h"
 #include "imgui.h"

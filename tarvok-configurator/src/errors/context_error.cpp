@@ -37,7 +37,7 @@ std::string ContextError::message() const {
     return inner_->message();
 }
 
-const ErrorLink* ContextError::cause() const {
+const ChainedError* ContextError::cause() const {
     if (context_) {
         return inner_.get();
     }
@@ -54,7 +54,7 @@ std::string ContextError::debug_text() const {
     return fmt::format("Error {{ context: \"{}\", source: {} }}", *context_, inner_->debug_text());
 }
 
-std::string error_report(const ErrorLink& error) {
+std::string error_report(const ChainedError& error) {
     const std::vector<std::string> messages = chain_messages(error);
     std::string report = messages.front();
     const std::size_t causes = messages.size() - 1;

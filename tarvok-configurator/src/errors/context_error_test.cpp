@@ -14,16 +14,16 @@ namespace tarvok {
 namespace {
 
 // An error whose message spans lines, with an optional cause.
-class MultiLine final : public ErrorLink {
+class MultiLine final : public ChainedError {
 public:
-    MultiLine(std::string text, const ErrorLink* next) : text_(std::move(text)), next_(next) {}
+    MultiLine(std::string text, const ChainedError* next) : text_(std::move(text)), next_(next) {}
     [[nodiscard]] std::string message() const override { return text_; }
-    [[nodiscard]] const ErrorLink* cause() const override { return next_; }
+    [[nodiscard]] const ChainedError* cause() const override { return next_; }
     [[nodiscard]] std::string debug_text() const override { return "MultiLine"; }
 
 private:
     std::string text_;
-    const ErrorLink* next_;
+    const ChainedError* next_;
 };
 
 TEST(ErrorReport, MessageAloneHasNoCausesSection) {
@@ -48,7 +48,7 @@ TEST(ErrorReport, TwoOrMoreCausesAreNumberedInAFieldOfFive) {
 
 TEST(ErrorReport, IndexOfTenStaysInTheField) {
     std::vector<std::unique_ptr<MultiLine>> chain;
-    const ErrorLink* next = nullptr;
+    const ChainedError* next = nullptr;
     for (int i = 10; i >= 0; --i) {
         chain.push_back(std::make_unique<MultiLine>("cause " + std::to_string(i), next));
         next = chain.back().get();

@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace tarvok {
 
 // The common part of an error that is one message with nothing beneath it.
 // Each such error is a type of its own that names itself in its debug text.
-class MessageError : public ErrorLink {
+class MessageError : public ChainedError {
 public:
     [[nodiscard]] std::string message() const final { return message_; }
-    [[nodiscard]] const ErrorLink* cause() const final { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const final { return nullptr; }
 
 protected:
     explicit MessageError(std::string message) : message_(std::move(message)) {}

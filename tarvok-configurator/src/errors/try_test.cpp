@@ -1,29 +1,29 @@
-#include "errors/try.h"
+#include "tarvok/link/try.h"
 
 #include <gtest/gtest.h>
 
-#include <expected>
 #include <memory>
 #include <string>
 
 #include "errors/context_error.h"
+#include "tarvok/link/expected.h"
 #include "tarvok/link/io_error.h"
 
 namespace tarvok {
 namespace {
 
-std::expected<int, IoError> number_or_timeout(bool fails) {
+expected<int, IoError> number_or_timeout(bool fails) {
     if (fails) {
-        return std::unexpected(IoError::timed_out());
+        return unexpected(IoError::timed_out());
     }
     return 7;
 }
 
-std::expected<std::unique_ptr<int>, IoError> owned_number() { return std::make_unique<int>(5); }
+expected<std::unique_ptr<int>, IoError> owned_number() { return std::make_unique<int>(5); }
 
-std::expected<void, IoError> step(bool fails) {
+expected<void, IoError> step(bool fails) {
     if (fails) {
-        return std::unexpected(IoError::timed_out());
+        return unexpected(IoError::timed_out());
     }
     return {};
 }
@@ -46,7 +46,7 @@ TEST(WithContext, AValuePassesThrough) {
 }
 
 // Counts the steps after each TARVOK_TRY that were reached.
-std::expected<int, ContextError> two_steps(bool first_fails, bool second_fails, int& reached) {
+expected<int, ContextError> two_steps(bool first_fails, bool second_fails, int& reached) {
     const int number = TARVOK_TRY(with_context(number_or_timeout(first_fails), "First"));
     ++reached;
     TARVOK_TRY(with_context(step(second_fails), "Second"));

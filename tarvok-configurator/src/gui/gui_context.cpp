@@ -29,7 +29,7 @@ constexpr std::array<float, 5> DEFAULT_TEXT_SIZES{
 }  // namespace
 
 GuiContext::GuiContext(ImGuiContext* imgui, TextureFactory* textures)
-    : imgui_(imgui), visuals_(default_dark_visuals()), original_atlas_(imgui->IO.Fonts), images_(textures) {
+    : imgui_(imgui), visuals_(toolkit_dark_visuals()), original_atlas_(imgui->IO.Fonts), images_(textures) {
     for (std::size_t i = 0; i < text_sizes_.size(); ++i) {
         text_sizes_[i] = DEFAULT_TEXT_SIZES[i];
     }

@@ -28,13 +28,13 @@ struct StbiFree {
 
 }  // namespace
 
-std::expected<DecodedImage, std::string> decode_png(std::span<const std::uint8_t> png) {
+expected<DecodedImage, PngError> decode_png(std::span<const std::uint8_t> png) {
     if (png.size() < PNG_SIGNATURE.size() ||
         !std::equal(PNG_SIGNATURE.begin(), PNG_SIGNATURE.end(), png.begin())) {
-        return std::unexpected(std::string("not a PNG image (no PNG signature)"));
+        return unexpected(PngError("not a PNG image (no PNG signature)"));
     }
     if (png.size() > static_cast<std::size_t>(INT_MAX)) {
-        return std::unexpected(std::string("PNG data too large"));
+        return unexpected(PngError("PNG data too large"));
     }
     int width = 0;
     int height = 0;
@@ -43,8 +43,8 @@ std::expected<DecodedImage, std::string> decode_png(std::span<const std::uint8_t
         png.data(), static_cast<int>(png.size()), &width, &height, &channels_in_file, CHANNELS));
     if (!pixels) {
         const char* reason = stbi_failure_reason();
-        return std::unexpected(std::string("invalid PNG image: ") +
-                               (reason != nullptr ? reason : "unknown error"));
+        return unexpected(
+            PngError(std::string("invalid PNG image: ") + (reason != nullptr ? reason : "unknown error")));
     }
     DecodedImage image;
     image.width = width;

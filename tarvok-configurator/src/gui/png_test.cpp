@@ -36,7 +36,7 @@ TEST(DecodePng, EmbeddedImagesDecodeToTheirSizes) {
         const auto png = embedded_image(c.uri);
         ASSERT_TRUE(png.has_value());
         const auto image = decode_png(*png);
-        ASSERT_TRUE(image.has_value()) << image.error();
+        ASSERT_TRUE(image.has_value()) << image.error().message();
         EXPECT_EQ(image->width, c.width);
         EXPECT_EQ(image->height, c.height);
         EXPECT_EQ(image->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
@@ -45,7 +45,7 @@ TEST(DecodePng, EmbeddedImagesDecodeToTheirSizes) {
 
 TEST(DecodePng, AppIconIs256SquareWithTransparentCorners) {
     const auto icon = decode_png(app_icon_png());
-    ASSERT_TRUE(icon.has_value()) << icon.error();
+    ASSERT_TRUE(icon.has_value()) << icon.error().message();
     EXPECT_EQ(icon->width, 256);
     EXPECT_EQ(icon->height, 256);
     // A rounded square: the corner pixel is transparent, the centre opaque.
@@ -56,7 +56,7 @@ TEST(DecodePng, AppIconIs256SquareWithTransparentCorners) {
 
 TEST(DecodePng, OtherChannelLayoutsBecomeRgba) {
     const auto image = decode_png(GRAY_2X1);
-    ASSERT_TRUE(image.has_value()) << image.error();
+    ASSERT_TRUE(image.has_value()) << image.error().message();
     EXPECT_EQ(image->width, 2);
     EXPECT_EQ(image->height, 1);
     const std::vector<std::uint8_t> expected{255, 255, 255, 255, 0, 0, 0, 255};
@@ -77,7 +77,7 @@ TEST(DecodePng, RejectsDataThatIsNoPng) {
     for (const auto* data : cases) {
         const auto image = decode_png(*data);
         ASSERT_FALSE(image.has_value()) << "decoded " << data->size() << " bytes";
-        EXPECT_FALSE(image.error().empty());
+        EXPECT_FALSE(image.error().message().empty());
     }
 }
 

@@ -1,3 +1,16 @@
+// The program's widgets over Dear ImGui.
+//
+// Index of this file:
+// [SECTION] Helpers (colours, the item's state, text recolouring, literal text)
+// [SECTION] Labels and spacing
+// [SECTION] Spinner
+// [SECTION] Hyperlink
+// [SECTION] Images
+// [SECTION] Selectable
+// [SECTION] Widget looks
+// [SECTION] Buttons, check boxes and menus
+// [SECTION] Combo box
+
 #include "gui/widgets.h"
 
 #include <algorithm>
@@ -15,6 +28,10 @@
 #include "theme/imgui_style.h"
 
 namespace tarvok {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Helpers (colours, the item's state, text recolouring, literal text)
+//-----------------------------------------------------------------------------
 
 ImVec4 imgui_color(Color32 color) { return to_imgui_color(color); }
 
@@ -112,6 +129,10 @@ void draw_text(std::string_view text, const LabelLook& look) {
 
 }  // namespace
 
+//-----------------------------------------------------------------------------
+// [SECTION] Labels and spacing
+//-----------------------------------------------------------------------------
+
 void styled_label(GuiContext& ctx, std::string_view text, const LabelLook& look) {
     ImFont* font = ctx.font(look.style, look.italic);
     if (font != nullptr) {
@@ -140,6 +161,10 @@ void add_space(float points) {
     window->DC.CursorPos.y += points;
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Spinner
+//-----------------------------------------------------------------------------
 
 void spinner(GuiContext& ctx, float size) {
     ctx.request_repaint();
@@ -174,6 +199,10 @@ void spinner(GuiContext& ctx, float size) {
         report_drawn(item);
     }
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Hyperlink
+//-----------------------------------------------------------------------------
 
 LinkResponse hyperlink(GuiContext& ctx, std::string_view text, std::string_view url) {
     LinkResponse response;
@@ -233,6 +262,10 @@ LinkResponse hyperlink(GuiContext& ctx, std::string_view text, std::string_view 
     return response;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Images
+//-----------------------------------------------------------------------------
+
 Vec2 fitted_size(Vec2 image_size, Vec2 available, const ImageOptions& options) {
     Vec2 box{std::max(0.0F, available.x) * options.fit_fraction.x,
              std::max(0.0F, available.y) * options.fit_fraction.y};
@@ -286,6 +319,10 @@ ImageResponse image_fit(GuiContext& ctx, std::string_view uri, const ImageOption
     return response;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Selectable
+//-----------------------------------------------------------------------------
+
 bool selectable(const GuiContext& ctx, std::string_view text, bool selected, const SelectableOptions& options) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) {
@@ -315,6 +352,10 @@ bool selectable(const GuiContext& ctx, std::string_view text, bool selected, con
     return clicked;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Widget looks
+//-----------------------------------------------------------------------------
+
 const WidgetVisuals& widget_visuals(const Visuals& visuals, WidgetState state) {
     switch (state) {
     case WidgetState::Hovered: return visuals.widgets.hovered;
@@ -328,6 +369,10 @@ const WidgetVisuals& widget_visuals(const Visuals& visuals, WidgetState state) {
 Color32 widget_text_color(const Visuals& visuals, WidgetState state) {
     return visuals.override_text_color.value_or(widget_visuals(visuals, state).fg_stroke.color);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Buttons, check boxes and menus
+//-----------------------------------------------------------------------------
 
 bool button(const GuiContext& ctx, const char* label) {
     const TextRecolour recolour;
@@ -385,6 +430,10 @@ bool begin_menu(const GuiContext& ctx, const char* label) {
     recolour.apply(widget_text_color(visuals, state));
     return is_open;
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Combo box
+//-----------------------------------------------------------------------------
 
 bool begin_combo(const GuiContext& ctx, const char* id, Color32& preview_text) {
     const Visuals& visuals = ctx.visuals();

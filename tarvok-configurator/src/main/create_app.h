@@ -4,7 +4,7 @@
 
 #include "app/configurator_app.h"
 #include "gui/gui_context.h"
-#include "shell/shell_app.h"
+#include "gui/shell_app.h"
 
 namespace tarvok {
 

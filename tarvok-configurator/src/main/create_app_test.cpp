@@ -69,8 +69,8 @@ protected:
 
 TEST_F(CreateAppTest, OwnStyleOfTheShellsModeReplacesTheDefault) {
     const std::pair<Visuals, Visuals> cases[] = {
-        {default_dark_visuals(), dark_visuals()},
-        {default_light_visuals(), light_visuals()},
+        {toolkit_dark_visuals(), dark_visuals()},
+        {toolkit_light_visuals(), light_visuals()},
     };
     for (const auto& [shell_default, own] : cases) {
         create(shell_default);
@@ -87,14 +87,14 @@ TEST_F(CreateAppTest, OwnStyleOfTheShellsModeReplacesTheDefault) {
 // Only the dark-mode flag of the current style picks the style: a light
 // style that was edited stays light.
 TEST_F(CreateAppTest, DarkModeFlagAlonePicksTheStyle) {
-    Visuals edited = default_dark_visuals();
+    Visuals edited = toolkit_dark_visuals();
     edited.dark_mode = false;
     create(edited);
     EXPECT_EQ(ctx_.visuals(), light_visuals());
 }
 
 TEST_F(CreateAppTest, TextSizesAndImageLoaderAreSet) {
-    create(default_light_visuals());
+    create(toolkit_light_visuals());
     EXPECT_EQ(ctx_.text_size(TextStyle::Small), 11.5F);
     EXPECT_EQ(ctx_.text_size(TextStyle::Body), 15.0F);
     EXPECT_EQ(ctx_.text_size(TextStyle::Monospace), 13.5F);
@@ -106,12 +106,12 @@ TEST_F(CreateAppTest, TextSizesAndImageLoaderAreSet) {
 
 TEST_F(CreateAppTest, AlreadyInstalledLoaderIsKept) {
     ctx_.install_png_loader();
-    create(default_light_visuals());
+    create(toolkit_light_visuals());
     EXPECT_TRUE(ctx_.has_png_loader());
 }
 
 TEST_F(CreateAppTest, FirstDeviceSearchStartsAtOnce) {
-    ConfiguratorApp& app = create(default_dark_visuals());
+    ConfiguratorApp& app = create(toolkit_dark_visuals());
     // The search runs or has already run: either way it wrote its own status.
     wait_until_idle();
     const auto state = read_shared(app.shared);

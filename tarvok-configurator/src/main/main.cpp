@@ -11,24 +11,19 @@
 
 #include "main/create_app.h"
 #include "main/env_lookup.h"
+#include "main/run_configurator.h"
 #include "main/theme_decision.h"
 #include "main/window_options.h"
 #include "platform/desktop_preference.h"
-#if !defined(_WIN32)
-#include "platform/child_process.h"
-#endif
-#include "shell/shell_app.h"
+#include "platform/start_environment.h"
+#include "shell/run_shell.h"
 
-namespace {
+namespace tarvok {
 
-int run_program() {
-    using namespace tarvok;
+int run_configurator() {
     // The programs the window starts for the user get the environment as it
     // is now, without what the program sets for itself from here on.
-    std::optional<std::vector<std::string>> start_environment;
-#if !defined(_WIN32)
-    start_environment = current_environment();
-#endif
+    std::optional<std::vector<std::string>> child_environment = start_environment();
     // SDL connects to the buses with no time limit when it starts: a bus that
     // does not answer is hidden from it, and the session bus is not asked for
     // the desktop's preference then either.
@@ -38,7 +33,7 @@ int run_program() {
     });
     hide_buses(silent);
     WindowOptions options = make_window_options(theme);
-    options.child_environment = std::move(start_environment);
+    options.child_environment = std::move(child_environment);
     const auto result = run_shell(app_name(), options, create_app);
     if (!result) {
         fmt::print(stderr, "Error: {}\n", result.error().debug_text());
@@ -47,12 +42,7 @@ int run_program() {
     return 0;
 }
 
-}  // namespace
+}  // namespace tarvok
 
 // Command-line arguments are not read.
-int main() { return run_program(); }
-
-#ifdef _WIN32
-// The Windows build is linked with -municode, whose start-up calls wmain.
-int wmain() { return run_program(); }
-#endif
+int main() { return tarvok::run_configurator(); }

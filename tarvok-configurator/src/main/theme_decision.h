@@ -6,7 +6,7 @@
 
 #include "main/env_lookup.h"
 #include "platform/desktop_preference.h"
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 

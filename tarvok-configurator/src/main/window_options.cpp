@@ -2,10 +2,11 @@
 
 #include <fmt/core.h>
 
-#include "build_info.h"
+#include "build_info/build_info.h"
 #include "gui/png.h"
 #include "gui/resources.h"
 #include "shared/fatal.h"
+#include "shell/system_theme.h"
 
 namespace tarvok {
 
@@ -14,7 +15,7 @@ std::string app_name() { return std::string(WINDOW_TITLE); }
 WindowIcon decode_window_icon(std::span<const std::uint8_t> png) {
     auto decoded = decode_png(png);
     if (!decoded) {
-        fatal_fault(fmt::format("Parsing app icon: {}", decoded.error()));
+        fatal_fault(fmt::format("Parsing app icon: {}", decoded.error().message()));
     }
     return WindowIcon{std::move(decoded->rgba), decoded->width, decoded->height};
 }
@@ -28,10 +29,7 @@ WindowOptions make_window_options(Theme default_theme) {
     options.resizable = true;
     options.maximize_button = false;
     options.default_theme = default_theme;
-#ifdef _WIN32
-    // On Windows the window follows the system's light or dark setting.
-    options.follow_system_theme = true;
-#endif
+    options.follow_system_theme = follows_system_theme_by_default();
     return options;
 }
 

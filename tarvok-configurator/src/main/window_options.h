@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
 
 namespace tarvok {
 

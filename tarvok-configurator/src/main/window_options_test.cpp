@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "build_info.h"
+#include "build_info/build_info.h"
 
 namespace tarvok {
 namespace {

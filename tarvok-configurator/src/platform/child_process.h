@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -27,7 +27,7 @@ struct ChildResult {
 
 // The system's reason why a child program could not be started or waited
 // for.
-class ChildProcessError final : public ErrorLink {
+class ChildProcessError final : public ChainedError {
 public:
     explicit ChildProcessError(std::error_code code) : code_(code) {}
 
@@ -36,7 +36,7 @@ public:
 
     // The system's text for the reason, as std::error_code gives it.
     [[nodiscard]] std::string message() const override { return code_.message(); }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug_text() const override {
         return "ChildProcessError { code: " + std::to_string(code_.value()) + ", message: \"" + message() + "\" }";
     }
@@ -59,15 +59,15 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name);
 // and waits until it ends. It gets `environment`, or this process's own when
 // none is given. The error is the system's reason why it could not be
 // started or waited for.
-std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
-                                                           const std::vector<std::string>& arguments,
-                                                           const std::optional<Environment>& environment = std::nullopt);
+expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     const std::optional<Environment>& environment = std::nullopt);
 
 // Starts `program` the same way but does not wait for it: its end is
 // collected in the background. Its standard output is inherited too.
-std::expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
-                                                      const std::vector<std::string>& arguments,
-                                                      const std::optional<Environment>& environment = std::nullopt);
+expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments,
+                                                const std::optional<Environment>& environment = std::nullopt);
 
 // The value of `name` in `environment`, if it is there.
 std::optional<std::string_view> environment_value(const Environment& environment, std::string_view name);

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/detached_call.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -38,31 +39,6 @@ using namespace std::chrono_literals;
 
 // Generous: the preference itself gives up after about a second.
 constexpr auto GIVES_UP_WITHIN = 5s;
-
-// Sets (or unsets) an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        set(value);
-    }
-    ~ScopedEnv() { set(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A private session bus: a dbus-daemon of its own with no activatable
 // services, so that nothing answers unless the test provides it.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "errors/message_error.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -38,7 +37,7 @@ public:
 };
 
 // The chosen path, or nothing when the user cancelled.
-using FileDialogResult = std::expected<std::optional<std::filesystem::path>, FileDialogError>;
+using FileDialogResult = expected<std::optional<std::filesystem::path>, FileDialogError>;
 
 // Shows the platform's native dialog and waits until it is closed.
 FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog);
@@ -47,23 +46,5 @@ FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog);
 std::string filter_patterns(const FileFilter& filter);
 // "TARvok Update (*.enc)": the name with its patterns in parentheses.
 std::string filter_description(const FileFilter& filter);
-
-#ifndef _WIN32
-
-// On Linux the dialog is a separate desktop program.
-enum class DialogProgram { Zenity, Kdialog };
-
-// The title the Linux dialog programs get when the dialog sets none.
-inline constexpr std::string_view DEFAULT_DIALOG_TITLE = "Open File";
-
-// kdialog first only under KDE with an X display named; zenity first otherwise.
-std::array<DialogProgram, 2> dialog_program_order(std::optional<std::string_view> xdg_current_desktop,
-                                                  std::optional<std::string_view> display);
-
-// The argument vectors (after the program name) of the two programs.
-std::vector<std::string> zenity_arguments(const OpenFileDialog& dialog);
-std::vector<std::string> kdialog_arguments(const OpenFileDialog& dialog);
-
-#endif
 
 }  // namespace tarvok

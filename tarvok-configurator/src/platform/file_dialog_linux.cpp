@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/child_process.h"
-#include "platform/file_dialog.h"
+#include "platform/file_dialog_linux.h"
 
 namespace tarvok {
 
@@ -49,10 +49,10 @@ FileDialogResult outcome_of(DialogProgram program, const ChildResult& result) {
         return std::optional<std::filesystem::path>();
     }
     if (result.exit_status) {
-        return std::unexpected(
+        return unexpected(
             FileDialogError{fmt::format("{} ended with status {}", program_name(program), *result.exit_status)});
     }
-    return std::unexpected(
+    return unexpected(
         FileDialogError{fmt::format("{} was ended by signal {}", program_name(program), result.signal.value_or(0))});
 }
 
@@ -97,12 +97,12 @@ FileDialogResult show_open_file_dialog(const OpenFileDialog& dialog) {
         const auto arguments = program == DialogProgram::Zenity ? zenity_arguments(dialog) : kdialog_arguments(dialog);
         const auto result = run_program(*found, arguments, dialog.environment);
         if (!result) {
-            return std::unexpected(FileDialogError{
+            return unexpected(FileDialogError{
                 fmt::format("{} could not be run: {}", program_name(program), result.error().message())});
         }
         return outcome_of(program, *result);
     }
-    return std::unexpected(FileDialogError{"neither zenity nor kdialog was found"});
+    return unexpected(FileDialogError{"neither zenity nor kdialog was found"});
 }
 
 }  // namespace tarvok

@@ -12,6 +12,8 @@
 
 #include "platform/child_process.h"
 #include "platform/file_dialog.h"
+#include "platform/file_dialog_linux.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace tarvok {
@@ -20,31 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const OpenFileDialog UPDATE_DIALOG{std::nullopt, {{"TARvok Update", {"enc"}}, {"All files", {"*"}}}, std::nullopt};
-
-// Sets or unsets an environment variable for one test and restores it after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ~ScopedEnv() { apply(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value) const {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // How a stand-in program ends.
 struct Answer {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -39,14 +39,14 @@ struct PortRecord {
 
 // The port listing failed as a whole: the system's device list could not be
 // read. The description says which step failed and why.
-class ListingError final : public ErrorLink {
+class ListingError final : public ChainedError {
 public:
     explicit ListingError(std::string description) : description_(std::move(description)) {}
 
     [[nodiscard]] const std::string& description() const { return description_; }
 
     [[nodiscard]] std::string message() const override { return description_; }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug_text() const override;
 
     friend bool operator==(const ListingError&, const ListingError&) = default;
@@ -58,6 +58,6 @@ private:
 // The serial ports of the computer, in the order in which the system lists
 // them. Ports that cannot be described are left out; only a failure to read
 // the device list at all is an error.
-std::expected<std::vector<PortRecord>, ListingError> list_ports();
+expected<std::vector<PortRecord>, ListingError> list_ports();
 
 }  // namespace tarvok

@@ -34,13 +34,13 @@ MessageSender::~MessageSender() { disconnect(); }
 // which is all the GUI needs.
 void MessageSender::disconnect() { core_.reset(); }
 
-std::expected<void, WorkerMessage> MessageSender::send(WorkerMessage message) const {
+expected<void, WorkerMessage> MessageSender::send(WorkerMessage message) const {
     if (!core_) {
-        return std::unexpected(std::move(message));
+        return unexpected(std::move(message));
     }
     const std::lock_guard lock(core_->mutex);
     if (!core_->receiver_alive) {
-        return std::unexpected(std::move(message));
+        return unexpected(std::move(message));
     }
     core_->queue.push_back(std::move(message));
     return {};

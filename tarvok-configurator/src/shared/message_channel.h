@@ -1,10 +1,10 @@
 #pragma once
 
-#include <expected>
 #include <memory>
 #include <optional>
 
 #include "shared/worker_message.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -25,7 +25,7 @@ public:
 
     // Never blocks. Fails, handing the message back, when the receiving end
     // has been released.
-    std::expected<void, WorkerMessage> send(WorkerMessage message) const;
+    expected<void, WorkerMessage> send(WorkerMessage message) const;
 
 private:
     friend MessageChannel make_message_channel();

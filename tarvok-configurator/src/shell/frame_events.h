@@ -8,8 +8,8 @@
 
 #include <SDL.h>
 
+#include "gui/shell_app.h"
 #include "shell/frame_pacer.h"
-#include "shell/shell_app.h"
 
 namespace tarvok {
 

@@ -17,14 +17,13 @@
 #include <imgui_impl_sdl.h>
 
 #include "gui/gui_context.h"
-#if !defined(_WIN32)
-#include "platform/child_process.h"
-#endif
+#include "tarvok/link/try.h"
+#include "shell/desktop.h"
 #include "shell/frame_events.h"
 #include "shell/frame_pacer.h"
 #include "shell/gl_texture_factory.h"
+#include "shell/run_shell.h"
 #include "shell/sdl_window.h"
-#include "shell/shell_app.h"
 #include "shell/system_theme.h"
 #include "shell/window_decorations.h"
 #include "theme/visuals.h"
@@ -63,14 +62,14 @@ public:
     ImGuiSession(const ImGuiSession&) = delete;
     ImGuiSession& operator=(const ImGuiSession&) = delete;
 
-    std::expected<void, ShellError> init_backends(SDL_Window* window, void* gl_context, const char* glsl) {
+    expected<void, ShellError> init_backends(SDL_Window* window, void* gl_context, const char* glsl) {
         platform_ = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
         if (!platform_) {
-            return std::unexpected(ShellError{"Starting Dear ImGui's SDL backend"});
+            return unexpected(ShellError{"Starting Dear ImGui's SDL backend"});
         }
         renderer_ = ImGui_ImplOpenGL3_Init(glsl);
         if (!renderer_) {
-            return std::unexpected(
+            return unexpected(
                 ShellError{"Starting Dear ImGui's OpenGL 3 renderer (OpenGL 3.0 or later needed)"});
         }
         return {};
@@ -84,8 +83,8 @@ private:
     bool renderer_ = false;
 };
 
-Visuals default_visuals(Theme theme) {
-    return theme == Theme::Light ? default_light_visuals() : default_dark_visuals();
+Visuals toolkit_visuals(Theme theme) {
+    return theme == Theme::Light ? toolkit_light_visuals() : toolkit_dark_visuals();
 }
 
 // --- Frames -----------------------------------------------------------------------
@@ -98,16 +97,7 @@ void upload_fonts(GuiContext& ctx) {
 
 void open_requested_urls(GuiContext& ctx) {
     for (const OpenUrlRequest& request : ctx.take_open_url_requests()) {
-        // The desktop's opener decides what to do; a failure is not reported.
-#if defined(_WIN32)
-        (void)SDL_OpenURL(request.url.c_str());
-#else
-        // xdg-open, started directly with the environment the program was
-        // started with (SDL's opener would hand it ours).
-        if (const auto opener = find_on_path("xdg-open")) {
-            (void)start_program(*opener, {request.url}, ctx.child_environment());
-        }
-#endif
+        open_url(request.url, ctx.child_environment());
     }
 }
 
@@ -137,7 +127,7 @@ void draw_frame(SDL_Window* window, GuiContext& ctx, ShellApp& app, const RawInp
 void follow_system_theme(SDL_Window* window, GuiContext& ctx) {
     const std::optional<Theme> theme = window_system_theme(window);
     if (theme && (*theme == Theme::Dark) != ctx.visuals().dark_mode) {
-        ctx.set_visuals(default_visuals(*theme));
+        ctx.set_visuals(toolkit_visuals(*theme));
     }
 }
 
@@ -165,12 +155,12 @@ void run_event_loop(SDL_Window* window, GuiContext& ctx, ShellApp& app, const Wi
 
 // Gives the context the toolkit's default style of the theme, creates the
 // application and starts building its fonts on another thread.
-std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
-                                                                 const AppCreator& create) {
-    ctx.set_visuals(default_visuals(theme));
+expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx, Theme theme,
+                                                            const AppCreator& create) {
+    ctx.set_visuals(toolkit_visuals(theme));
     std::unique_ptr<ShellApp> app = create(ctx);
     if (!app) {
-        return std::unexpected(ShellError{"The application creator made no application"});
+        return unexpected(ShellError{"The application creator made no application"});
     }
     // After the creator: it sets the text sizes the fonts are built for.
     ctx.start_building_fonts();
@@ -179,14 +169,14 @@ std::expected<std::unique_ptr<ShellApp>, ShellError> prepare_app(GuiContext& ctx
 
 }  // namespace
 
-std::expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
-                                          const AppCreator& create) {
+expected<void, ShellError> run_shell(const std::string& app_name, const WindowOptions& options,
+                                     const AppCreator& create) {
     SDL_SetMainReady();
     set_app_id(options.app_id);
     set_hints();
     tune_software_renderer();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        return std::unexpected(sdl_error("Starting SDL's video subsystem"));
+        return unexpected(sdl_error("Starting SDL's video subsystem"));
     }
     const SdlSession sdl;
     if (options.follow_system_theme) {
@@ -208,43 +198,25 @@ std::expected<void, ShellError> run_shell(const std::string& app_name, const Win
         // application is created and its fonts and images prepared on other
         // threads before it, unless the theme is the window's own.
         if (!options.follow_system_theme) {
-            auto prepared = prepare_app(ctx, options.default_theme, create);
-            if (!prepared) {
-                return std::unexpected(prepared.error());
-            }
-            app = std::move(*prepared);
+            app = TARVOK_TRY(prepare_app(ctx, options.default_theme, create));
         }
 
         std::optional<XErrorsToReturnValues> x_errors_as_failures(std::in_place);
-        auto created = create_window(app_name, options);
-        if (!created) {
-            return std::unexpected(created.error());
-        }
-        window = std::move(*created);
-        auto context = create_gl_context(window.get());
-        if (!context) {
-            return std::unexpected(context.error());
-        }
-        gl = std::move(*context);
+        window = TARVOK_TRY(create_window(app_name, options));
+        gl = TARVOK_TRY(create_gl_context(window.get()));
         x_errors_as_failures.reset();
-        if (auto started = imgui.init_backends(window.get(), gl.context.get(), gl.glsl_version); !started) {
-            return std::unexpected(started.error());
-        }
+        TARVOK_TRY(imgui.init_backends(window.get(), gl.context.get(), gl.glsl_version));
 
         if (options.follow_system_theme) {
             const Theme theme = window_system_theme(window.get()).value_or(options.default_theme);
-            auto prepared = prepare_app(ctx, theme, create);
-            if (!prepared) {
-                return std::unexpected(prepared.error());
-            }
-            app = std::move(*prepared);
+            app = TARVOK_TRY(prepare_app(ctx, theme, create));
         }
         // The renderer compiles its shaders (with a stand-in font) while the
         // atlas is built, then uploads the atlas.
         const bool renderer_ready = ImGui_ImplOpenGL3_CreateDeviceObjects();
         ctx.finish_building_fonts();
         if (!renderer_ready) {
-            return std::unexpected(ShellError{"Creating the OpenGL objects of Dear ImGui's renderer"});
+            return unexpected(ShellError{"Creating the OpenGL objects of Dear ImGui's renderer"});
         }
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();

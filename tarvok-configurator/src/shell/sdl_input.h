@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "shell/shell_app.h"
+#include "gui/shell_app.h"
 
 namespace tarvok {
 

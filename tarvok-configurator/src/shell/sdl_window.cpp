@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/desktop.h"
 #include "shell/window_decorations.h"
 
 namespace tarvok {
@@ -52,33 +53,18 @@ void set_hints() {
     // The desktop's window systems only: without them SDL would fall back to
     // its invisible off-screen driver, and the program would run with no
     // window at all instead of failing to start. SDL_VIDEODRIVER still wins.
-#if defined(_WIN32)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "windows");
-#else
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-#endif
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktop_video_drivers());
     // A click on the unfocused window reaches the GUI, not only the focus.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A small utility window: leave the compositor alone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
-// Mesa's software renderer (llvmpipe: virtual machines, remote desktops,
-// Xvfb) starts one rasterizer thread per core and keeps them all in step in
-// every frame; for a window this small that costs more than it gains (a
-// third of the processor time of a spinner's frames). Two threads, unless
-// the user chose otherwise. Hardware drivers do not read the variable.
-void tune_software_renderer() {
-#if !defined(_WIN32)
-    SDL_setenv("LP_NUM_THREADS", "2", 0);
-#endif
-}
-
 // Creates the window hidden, gives it its icon, minimum size and
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
-std::expected<WindowHandle, ShellError> create_window(const std::string& title,
-                                                      const WindowOptions& options) {
+expected<WindowHandle, ShellError> create_window(const std::string& title,
+                                                 const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -90,7 +76,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
                                          points_to_pixels(options.inner_size.x),
                                          points_to_pixels(options.inner_size.y), flags));
     if (!window) {
-        return std::unexpected(sdl_error("Creating the window"));
+        return unexpected(sdl_error("Creating the window"));
     }
     SDL_SetWindowMinimumSize(window.get(), points_to_pixels(options.min_inner_size.x),
                              points_to_pixels(options.min_inner_size.y));
@@ -115,7 +101,7 @@ std::expected<WindowHandle, ShellError> create_window(const std::string& title,
 
 // OpenGL 3.0 with GLSL 1.30 first (any profile; Mesa's llvmpipe gives it),
 // then a 3.2 core profile for drivers that offer core profiles only.
-std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
+expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
     struct Attempt {
         int major;
         int minor;
@@ -146,7 +132,7 @@ std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window) {
         failures +=
             std::to_string(attempt.major) + "." + std::to_string(attempt.minor) + ": " + SDL_GetError();
     }
-    return std::unexpected(ShellError{"Creating an OpenGL 3 context: " + failures});
+    return unexpected(ShellError{"Creating an OpenGL 3 context: " + failures});
 }
 
 }  // namespace tarvok

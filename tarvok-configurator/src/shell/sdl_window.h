@@ -3,13 +3,13 @@
 // SDL and OpenGL start-up of the window shell: the settings SDL reads when it
 // starts, the window, the OpenGL context and the holders that release them.
 
-#include <expected>
 #include <memory>
 #include <string>
 
 #include <SDL.h>
 
-#include "shell/shell_app.h"
+#include "shell/run_shell.h"
+#include "tarvok/link/expected.h"
 
 namespace tarvok {
 
@@ -23,13 +23,6 @@ void set_app_id(const std::string& app_id);
 // The hints SDL reads when its video subsystem starts: the window systems,
 // click-through, the compositor.
 void set_hints();
-
-// Mesa's software renderer (llvmpipe: virtual machines, remote desktops,
-// Xvfb) starts one rasterizer thread per core and keeps them all in step in
-// every frame; for a window this small that costs more than it gains (a
-// third of the processor time of a spinner's frames). Two threads, unless
-// the user chose otherwise. Hardware drivers do not read the variable.
-void tune_software_renderer();
 
 // Ends SDL when the shell returns.
 struct SdlSession {
@@ -58,11 +51,11 @@ struct GlSetup {
 // Creates the window hidden, gives it its icon, minimum size and
 // decorations, then shows it, so that the window manager sees all of them
 // when it maps the window.
-[[nodiscard]] std::expected<WindowHandle, ShellError> create_window(const std::string& title,
-                                                                    const WindowOptions& options);
+[[nodiscard]] expected<WindowHandle, ShellError> create_window(const std::string& title,
+                                                               const WindowOptions& options);
 
 // OpenGL 3.0 with GLSL 1.30 first (any profile; Mesa's llvmpipe gives it),
 // then a 3.2 core profile for drivers that offer core profiles only.
-[[nodiscard]] std::expected<GlSetup, ShellError> create_gl_context(SDL_Window* window);
+[[nodiscard]] expected<GlSetup, ShellError> create_gl_context(SDL_Window* window);
 
 }  // namespace tarvok

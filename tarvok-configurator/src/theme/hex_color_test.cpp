@@ -19,7 +19,7 @@ TEST(HexColor, ParsesSixDigitsInEitherCaseAsOpaqueColour) {
     };
     for (const auto& c : cases) {
         const auto parsed = parse_hex_color(c.text);
-        ASSERT_TRUE(parsed.has_value()) << c.text << ": " << parsed.error();
+        ASSERT_TRUE(parsed.has_value()) << c.text << ": " << parsed.error().message();
         EXPECT_EQ(*parsed, c.expected) << c.text;
     }
 }
@@ -34,7 +34,7 @@ TEST(HexColor, RejectsEverythingButHashAndSixDigits) {
         const auto parsed = parse_hex_color(text);
         EXPECT_FALSE(parsed.has_value()) << '"' << text << '"';
         if (!parsed) {
-            EXPECT_FALSE(parsed.error().empty());
+            EXPECT_FALSE(parsed.error().message().empty());
         }
     }
 }

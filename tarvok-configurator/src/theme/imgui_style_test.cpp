@@ -116,7 +116,7 @@ TEST(ImguiStyle, LightStyleMapsLightColours) {
 // Link, warning and error colours are drawn by the program's own code from
 // the record; none of them may leak into a widget colour.
 TEST(ImguiStyle, TextColoursOfTheProgramAreMappedNowhere) {
-    for (const Visuals& v : {dark_visuals(), light_visuals(), default_dark_visuals(), default_light_visuals()}) {
+    for (const Visuals& v : {dark_visuals(), light_visuals(), toolkit_dark_visuals(), toolkit_light_visuals()}) {
         const ImGuiStyle style = mapped(v);
         for (const Color32 c : {v.hyperlink_color, v.warn_fg_color, v.error_fg_color}) {
             EXPECT_TRUE(slots_holding(style, c).empty()) << "dark: " << v.dark_mode;
@@ -175,7 +175,7 @@ TEST(ImguiStyle, DarkFlagPicksThePaletteOfUnmappedColours) {
 
 // Switching styles leaves nothing of the previous one behind.
 TEST(ImguiStyle, ResultDependsOnlyOnTheRecord) {
-    const Visuals styles[] = {dark_visuals(), light_visuals(), default_dark_visuals(), default_light_visuals()};
+    const Visuals styles[] = {dark_visuals(), light_visuals(), toolkit_dark_visuals(), toolkit_light_visuals()};
     for (const Visuals& first : styles) {
         for (const Visuals& second : styles) {
             ImGuiStyle style;

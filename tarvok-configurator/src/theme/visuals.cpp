@@ -57,7 +57,7 @@ Visuals common_base() {
 
 }  // namespace
 
-Visuals default_dark_visuals() {
+Visuals toolkit_dark_visuals() {
     Visuals v = common_base();
     v.dark_mode = true;
     v.widgets.noninteractive = widget_look(2.0F, {1.0F, Color32::gray(60)}, {1.0F, Color32::gray(140)},
@@ -84,7 +84,7 @@ Visuals default_dark_visuals() {
     return v;
 }
 
-Visuals default_light_visuals() {
+Visuals toolkit_light_visuals() {
     Visuals v = common_base();
     v.dark_mode = false;
     v.widgets.noninteractive = widget_look(2.0F, {1.0F, Color32::gray(190)}, {1.0F, Color32::gray(80)},
@@ -114,14 +114,14 @@ Visuals default_light_visuals() {
 Color32 accent_color() {
     const auto parsed = parse_hex_color(ACCENT_HEX);
     if (!parsed) {
-        fatal_fault(fmt::format("Parsing accent colour {}: {}", ACCENT_HEX, parsed.error()));
+        fatal_fault(fmt::format("Parsing accent colour {}: {}", ACCENT_HEX, parsed.error().message()));
     }
     return *parsed;
 }
 
 Visuals dark_visuals() {
     const Color32 accent = accent_color();
-    Visuals v = default_dark_visuals();
+    Visuals v = toolkit_dark_visuals();
     v.widgets.hovered.weak_bg_fill = Color32::rgb(144, 39, 39);
     v.widgets.active.rounding = Rounding::same(3.0F);
     v.widgets.active.bg_stroke = Stroke{1.0F, Color32::gray(150)};
@@ -140,7 +140,7 @@ Visuals dark_visuals() {
 
 Visuals light_visuals() {
     const Color32 accent = accent_color();
-    Visuals v = default_light_visuals();
+    Visuals v = toolkit_light_visuals();
     v.widgets.hovered.weak_bg_fill = Color32::rgb(237, 181, 181);
     v.widgets.active.rounding = Rounding::same(3.0F);
     v.widgets.active.bg_stroke = Stroke{1.0F, Color32::gray(105)};

@@ -113,8 +113,8 @@ struct Visuals {
 };
 
 // The toolkit's two default styles, the bases of the program's own.
-Visuals default_dark_visuals();
-Visuals default_light_visuals();
+Visuals toolkit_dark_visuals();
+Visuals toolkit_light_visuals();
 
 // The program's own styles: the base with the accent fields replaced.
 Visuals dark_visuals();

@@ -117,8 +117,8 @@ const std::vector<Field>& fields() {
 }
 
 TEST(VisualsTables, EveryFieldOfTheFourStyles) {
-    const Visuals dark_base = default_dark_visuals();
-    const Visuals light_base = default_light_visuals();
+    const Visuals dark_base = toolkit_dark_visuals();
+    const Visuals light_base = toolkit_light_visuals();
     const Visuals dark_own = dark_visuals();
     const Visuals light_own = light_visuals();
     for (const Field& field : fields()) {

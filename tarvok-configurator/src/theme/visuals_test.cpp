@@ -98,18 +98,18 @@ const FieldSet ACCENT_FIELDS = {
 TEST(Visuals, EachCallBuildsTheSameValue) {
     EXPECT_EQ(dark_visuals(), dark_visuals());
     EXPECT_EQ(light_visuals(), light_visuals());
-    EXPECT_EQ(default_dark_visuals(), default_dark_visuals());
-    EXPECT_EQ(default_light_visuals(), default_light_visuals());
+    EXPECT_EQ(toolkit_dark_visuals(), toolkit_dark_visuals());
+    EXPECT_EQ(toolkit_light_visuals(), toolkit_light_visuals());
 }
 
 TEST(Visuals, OwnStylesDifferFromTheirBasesInExactlyTheAccentFields) {
     FieldDiff diff;
-    EXPECT_EQ(diff.between(default_dark_visuals(), dark_visuals()), ACCENT_FIELDS);
-    EXPECT_EQ(diff.between(default_light_visuals(), light_visuals()), ACCENT_FIELDS);
+    EXPECT_EQ(diff.between(toolkit_dark_visuals(), dark_visuals()), ACCENT_FIELDS);
+    EXPECT_EQ(diff.between(toolkit_light_visuals(), light_visuals()), ACCENT_FIELDS);
 }
 
 TEST(Visuals, FourStylesAreDistinct) {
-    const Visuals styles[] = {default_dark_visuals(), default_light_visuals(), dark_visuals(), light_visuals()};
+    const Visuals styles[] = {toolkit_dark_visuals(), toolkit_light_visuals(), dark_visuals(), light_visuals()};
     for (std::size_t i = 0; i < std::size(styles); ++i) {
         for (std::size_t j = i + 1; j < std::size(styles); ++j) {
             EXPECT_NE(styles[i], styles[j]) << i << " vs " << j;
@@ -130,17 +130,17 @@ TEST(Visuals, ErrorColourIsTheSameInBothOwnStyles) {
 }
 
 TEST(Visuals, DarkModeFlagFollowsTheStyle) {
-    EXPECT_TRUE(default_dark_visuals().dark_mode);
+    EXPECT_TRUE(toolkit_dark_visuals().dark_mode);
     EXPECT_TRUE(dark_visuals().dark_mode);
-    EXPECT_FALSE(default_light_visuals().dark_mode);
+    EXPECT_FALSE(toolkit_light_visuals().dark_mode);
     EXPECT_FALSE(light_visuals().dark_mode);
 }
 
 // In both own styles a pressed widget looks like a hovered one of the base,
 // with a fill of its own.
 TEST(Visuals, ActiveLookIsTheBaseHoveredLookWithItsOwnFill) {
-    const std::pair<Visuals, Visuals> pairs[] = {{default_dark_visuals(), dark_visuals()},
-                                                 {default_light_visuals(), light_visuals()}};
+    const std::pair<Visuals, Visuals> pairs[] = {{toolkit_dark_visuals(), dark_visuals()},
+                                                 {toolkit_light_visuals(), light_visuals()}};
     for (const auto& [base, own] : pairs) {
         WidgetVisuals expected = base.widgets.hovered;
         expected.weak_bg_fill = own.widgets.active.weak_bg_fill;
@@ -149,7 +149,7 @@ TEST(Visuals, ActiveLookIsTheBaseHoveredLookWithItsOwnFill) {
     }
     // The light style keeps a black active foreground and only thins it.
     EXPECT_EQ(light_visuals().widgets.active.fg_stroke, (Stroke{1.5F, Color32::gray(0)}));
-    EXPECT_EQ(default_light_visuals().widgets.active.fg_stroke, (Stroke{2.0F, Color32::gray(0)}));
+    EXPECT_EQ(toolkit_light_visuals().widgets.active.fg_stroke, (Stroke{2.0F, Color32::gray(0)}));
 }
 
 TEST(Visuals, EveryColourSetByTheOwnStylesIsOpaque) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/native_path.h"
 #include "text/utf8.h"
 
 namespace tarvok {
@@ -40,19 +41,12 @@ void append_escaped(std::string& out, std::string_view bytes, std::size_t at, co
 
 }  // namespace
 
-std::string path_bytes(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.native();
-#endif
+std::string port_name_text(const std::filesystem::path& port) {
+    return lossy_utf8(native_path_bytes(port));
 }
 
-std::string port_name_text(const std::filesystem::path& port) { return lossy_utf8(path_bytes(port)); }
-
 std::string quoted_port_name(const std::filesystem::path& port) {
-    const std::string bytes = path_bytes(port);
+    const std::string bytes = native_path_bytes(port);
     std::string quoted = "\"";
     for (std::size_t at = 0; at < bytes.size();) {
         const Utf8Step step = next_utf8_step(bytes, at);

@@ -5,9 +5,6 @@
 
 namespace tarvok {
 
-// The bytes of a path as the system holds them (UTF-8 on Windows).
-std::string path_bytes(const std::filesystem::path& path);
-
 // The port name the serial port is opened by: the path as text, invalid
 // UTF-8 replaced by U+FFFD.
 std::string port_name_text(const std::filesystem::path& port);

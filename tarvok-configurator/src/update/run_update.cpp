@@ -3,27 +3,27 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "tarvok/link/bootloader.h"
 #include "tarvok/link/byte_source.h"
+#include "tarvok/link/expected.h"
 #include "tarvok/link/frame.h"
 #include "tarvok/link/link_constants.h"
 #include "tarvok/link/link_protocol.h"
 #include "tarvok/link/serial_port.h"
 #include "tarvok/link/serialport_utils.h"
 #include "errors/context_error.h"
-#include "errors/try.h"
+#include "tarvok/link/try.h"
 #include "update/port_name.h"
 
 namespace tarvok {
 
 namespace {
 
-using Outcome = std::expected<void, ContextError>;
+using Outcome = expected<void, ContextError>;
 
 enum class DeviceState {
     Silent,      // no header seen: the bootloader is assumed to wait already
@@ -41,7 +41,7 @@ void set_status(const SharedStateHandle& shared, std::string text) {
     access->status = std::move(text);
 }
 
-std::expected<FrameList, ContextError> read_update_file(const std::filesystem::path& path) {
+expected<FrameList, ContextError> read_update_file(const std::filesystem::path& path) {
     auto file = TARVOK_TRY(with_context(FileSource::open(path), "Opening update file"));
     // read_frames closes the file whatever the outcome.
     return with_context(read_frames(std::move(file)), "Reading update file");
@@ -55,8 +55,8 @@ std::uint64_t wire_bytes(const FrameList& frames) {
     return total;
 }
 
-std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJob& job,
-                                                                   const PortOpener& open_serial) {
+expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJob& job,
+                                                              const PortOpener& open_serial) {
     const SerialSettings settings{
         .baud_rate = job.baud_rate,
         .data_bits = DataBits::Eight,
@@ -74,7 +74,7 @@ std::expected<std::unique_ptr<PortHandle>, ContextError> open_port(const UpdateJ
 // Looks for the device's header and status byte; a running application is
 // asked to enter its bootloader and looked for again, at most
 // MAX_ENTER_BOOTLOADER_REQUESTS times.
-std::expected<DeviceState, ContextError> detect_device(PortHandle& port, const MessageSender& sender) {
+expected<DeviceState, ContextError> detect_device(PortHandle& port, const MessageSender& sender) {
     for (unsigned requests = 0;; ++requests) {
         if (!wait_for_header(port)) {
             post(sender, Warning{"Didn't see any activity! Attempting update anyway (assuming bootloader is "
@@ -88,7 +88,7 @@ std::expected<DeviceState, ContextError> detect_device(PortHandle& port, const M
             return DeviceState::Bootloader;
         }
         if (requests == MAX_ENTER_BOOTLOADER_REQUESTS) {
-            return std::unexpected(ContextError::from_message(fmt::format(
+            return unexpected(ContextError::from_message(fmt::format(
                 "TARvok App is still running after {} requests to enter bootloader. Giving up.", requests)));
         }
         post(sender, Note{"TARvok App is likely running. Entering bootloader..."});
@@ -98,7 +98,7 @@ std::expected<DeviceState, ContextError> detect_device(PortHandle& port, const M
 
 Outcome announce_update(PortHandle& port) {
     if (auto discarded = discard_input(port); !discarded) {
-        return std::unexpected(ContextError::from_error(std::move(discarded).error()));
+        return unexpected(ContextError::from_error(std::move(discarded).error()));
     }
     return with_context(send_command(port, CMD_ANNOUNCE_UPDATE), "Announce update to bootloader");
 }
@@ -129,9 +129,9 @@ Outcome check_reply(std::uint8_t reply) {
         return {};
     }
     if (reply == REPLY_CRC_ERROR) {
-        return std::unexpected(ContextError::from_message("Target device responded with CRC Error!"));
+        return unexpected(ContextError::from_message("Target device responded with CRC Error!"));
     }
-    return std::unexpected(ContextError::from_message(
+    return unexpected(ContextError::from_message(
         fmt::format("Target device responded with unknown code (0x{:02x})", reply)));
 }
 
@@ -140,13 +140,13 @@ Outcome check_reply(std::uint8_t reply) {
 Outcome send_frame(PortHandle& port, const Frame& frame, std::uint64_t k, const Progress& progress,
                    const MessageSender& sender) {
     if (bytes_waiting_or_zero(port) != 0) {
-        return std::unexpected(ContextError::from_message(
+        return unexpected(ContextError::from_message(
             fmt::format("Received bytes before writing frame {}. Firmware may be running!", k)));
     }
     post(sender, ProgressUpdate{progress});
     TARVOK_TRY(write_frame(port, frame));
     if (bytes_waiting_or_zero(port) != 0) {
-        return std::unexpected(ContextError::from_message(fmt::format(
+        return unexpected(ContextError::from_message(fmt::format(
             "More bytes are ready than expected after writing frame {}. Firmware may be running!", k)));
     }
     std::uint8_t reply = 0;

@@ -22,6 +22,7 @@
 #include "shared/shared_state.h"
 #include "shared/worker_slot.h"
 #include "eventually.h"
+#include "expected_worker_messages.h"
 #include "line_settings.h"
 #include "sim_device.h"
 #include "sim_script.h"
@@ -38,29 +39,8 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using Messages = std::vector<WorkerMessage>;
 
-// --- Expected texts -------------------------------------------------------
+using namespace worker_texts;
 
-const WorkerMessage VALID = Note{"Update seems valid."};
-const WorkerMessage NO_ACTIVITY =
-    Warning{"Didn't see any activity! Attempting update anyway (assuming bootloader is already waiting)..."};
-const WorkerMessage BOOTLOADER = Note{"TARvok Bootloader is active. Announcing and starting update..."};
-const WorkerMessage APP = Note{"TARvok App is likely running. Entering bootloader..."};
-const WorkerMessage TRANSFERRING = Note{"Transferring..."};
-const WorkerMessage BAR_REMOVED = ProgressUpdate{std::nullopt};
-const WorkerMessage SUCCESS = Note{"Updated successfully!"};
-
-WorkerMessage opened(const std::string& port) {
-    return Note{"Opened \"" + port + "\". Checking device state..."};
-}
-WorkerMessage progress(std::uint64_t sent, std::uint64_t total) {
-    return ProgressUpdate{Progress{static_cast<float>(sent) / static_cast<float>(total),
-                                   "Transferred " + std::to_string(sent * 100 / total) + "%"}};
-}
-WorkerMessage failure(const std::string& report) { return Warning{"Error: " + report}; }
-// The report of an error with one cause.
-WorkerMessage failure(const std::string& context, const std::string& cause) {
-    return failure(context + "\n\nCaused by:\n    " + cause);
-}
 const std::string IO_ERROR = "Input/output error (os error 5)";
 
 Messages concat(std::initializer_list<Messages> parts) {

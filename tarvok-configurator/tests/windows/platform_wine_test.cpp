@@ -15,7 +15,7 @@
 
 #include "app/device_search.h"
 #include "app/firmware_row.h"
-#include "platform/common_dialog_win32.h"
+#include "platform/common_dialog_windows.h"
 #include "platform/desktop_preference.h"
 #include "platform/port_listing.h"
 #include "shared/shared_state.h"

@@ -17,6 +17,7 @@
 #include "shared/message_channel.h"
 #include "shared/shared_state.h"
 #include "update/run_update.h"
+#include "expected_worker_messages.h"
 #include "wine_link_cases.h"
 #include "worker_message_print.h"
 
@@ -30,16 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using Messages = std::vector<WorkerMessage>;
 
-const WorkerMessage VALID = Note{"Update seems valid."};
-const WorkerMessage APP = Note{"TARvok App is likely running. Entering bootloader..."};
-const WorkerMessage BOOTLOADER = Note{"TARvok Bootloader is active. Announcing and starting update..."};
-const WorkerMessage TRANSFERRING = Note{"Transferring..."};
-const WorkerMessage BAR_REMOVED = ProgressUpdate{std::nullopt};
-const WorkerMessage SUCCESS = Note{"Updated successfully!"};
-
-WorkerMessage opened(std::string_view port) {
-    return Note{"Opened \"" + std::string(port) + "\". Checking device state..."};
-}
+using namespace worker_texts;
 
 // The bar before frame `index`: the wire bytes of the frames before it.
 WorkerMessage progress_before(std::size_t index) {
@@ -47,9 +39,7 @@ WorkerMessage progress_before(std::size_t index) {
     for (std::size_t k = 0; k < index; ++k) {
         sent += wine_link::FRAME_LENGTHS[k] + 2;
     }
-    const std::uint64_t total = wine_link::total_wire_bytes();
-    return ProgressUpdate{Progress{static_cast<float>(sent) / static_cast<float>(total),
-                                   "Transferred " + std::to_string(sent * 100 / total) + "%"}};
+    return progress(sent, wine_link::total_wire_bytes());
 }
 
 struct RunResult {

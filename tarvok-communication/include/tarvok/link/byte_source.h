@@ -63,11 +63,12 @@ public:
 
     [[nodiscard]] bool is_open() const;
 
-#ifdef _WIN32
-    using Native = void*;  // HANDLE
-#else
-    using Native = int;  // file descriptor
-#endif
+    // The system's handle of the open file: a file descriptor on Linux, a
+    // HANDLE on Windows, as an integer; CLOSED when there is none.
+    using Native = std::intptr_t;
+    static constexpr Native CLOSED = -1;
+    // The start of the error text for a file that is not a regular file.
+    static constexpr const char* NOT_A_FILE = "Not a regular file";
 
 private:
     FileSource(Native handle, std::optional<std::uint64_t> size) : handle_(handle), size_(size) {}

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "tarvok/link/hex.h"
 #include "tarvok/link/io_error.h"
 
@@ -12,7 +12,7 @@ namespace tarvok {
 
 // The error of the update file reader. The order of the variants fixes
 // their numbering, 0 to 4 (kind() and variant().index()).
-class FrameError final : public ErrorLink {
+class FrameError final : public ChainedError {
 public:
     // Reading the four size characters failed other than by the end of file.
     struct FrameSizeUnexpectedIoError {
@@ -65,7 +65,7 @@ public:
     // The error's own one-line text, without its cause.
     [[nodiscard]] std::string message() const override;
     // The hex error (variants 1 and 4), the I/O error (0 and 3), or nullptr.
-    [[nodiscard]] const ErrorLink* cause() const override;
+    [[nodiscard]] const ChainedError* cause() const override;
     // FrameSizeInvalidHex(InvalidHexCharacter { c: 'g', index: 2 }),
     // FrameDataIncomplete { frame_size: 2 },
     // FrameDataUnexpectedIoError { source: Os { .. }, expected_frame_size: 3 }, ...

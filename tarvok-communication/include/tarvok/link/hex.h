@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "tarvok/link/expected.h"
 
 namespace tarvok {
 
 // The hex decoder's invalid-character error: the first byte of the text that
 // is not a hexadecimal digit, and its position within the decoded text.
-class HexError final : public ErrorLink {
+class HexError final : public ChainedError {
 public:
     HexError(std::uint8_t character, std::size_t index) : character_(character), index_(index) {}
 
@@ -26,7 +26,7 @@ public:
     // "Invalid character {character} at position {index}", the character
     // written between single quotes (see char_escape.h).
     [[nodiscard]] std::string message() const override;
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     // InvalidHexCharacter { c: '…', index: N }
     [[nodiscard]] std::string debug_text() const override;
 

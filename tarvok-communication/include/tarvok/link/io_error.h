@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace tarvok {
 
@@ -14,7 +14,7 @@ namespace tarvok {
 //   its text is the system's description followed by " (os error N)".
 // - The end of the input before an exact read was complete.
 // - A fixed text of a layer above the system, such as "Operation timed out".
-class IoError final : public ErrorLink {
+class IoError final : public ChainedError {
 public:
     enum class Kind {
         Os,             // an operating-system error number
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] std::optional<int> os_code() const;
 
     [[nodiscard]] std::string message() const override;
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug_text() const override;
 
     friend bool operator==(const IoError& a, const IoError& b) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 #include "tarvok/link/io_error.h"
 #include "tarvok/link/serial_port_error.h"
 
@@ -12,7 +12,7 @@ namespace tarvok {
 
 // The error of the device link's waits. The order of the variants fixes
 // their numbering (kind() and variant().index()).
-class LinkError final : public ErrorLink {
+class LinkError final : public ChainedError {
 public:
     // A wait for device data passed its deadline: "Took too long!".
     struct TookTooLong {};
@@ -47,7 +47,7 @@ public:
     [[nodiscard]] std::string message() const override;
     // None for TookTooLong and SerialPort; for Io the I/O error's own cause
     // (the I/O error itself is not repeated as a cause).
-    [[nodiscard]] const ErrorLink* cause() const override;
+    [[nodiscard]] const ChainedError* cause() const override;
     // TookTooLong, Io(<I/O debug text>), SerialPort(<library debug text>).
     [[nodiscard]] std::string debug_text() const override;
 

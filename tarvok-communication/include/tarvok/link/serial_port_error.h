@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "tarvok/link/error_link.h"
+#include "tarvok/link/chained_error.h"
 
 namespace tarvok {
 
 // An error of the serial-port layer: a kind and a description text. The
 // description is what reaches the user's log, so it says what went wrong.
-class SerialPortError final : public ErrorLink {
+class SerialPortError final : public ChainedError {
 public:
     enum class Kind {
         NoDevice,      // the device is not there or cannot be reached
@@ -23,7 +23,7 @@ public:
     [[nodiscard]] const std::string& description() const { return description_; }
 
     [[nodiscard]] std::string message() const override { return description_; }
-    [[nodiscard]] const ErrorLink* cause() const override { return nullptr; }
+    [[nodiscard]] const ChainedError* cause() const override { return nullptr; }
     [[nodiscard]] std::string debug_text() const override;
 
     friend bool operator==(const SerialPortError& a, const SerialPortError& b) {

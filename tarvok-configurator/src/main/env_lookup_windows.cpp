@@ -3,6 +3,7 @@
 #include <string>
 
 #include "main/env_lookup.h"
+#include "tarvok/link/wide_text.h"
 
 namespace tarvok {
 namespace {
@@ -39,19 +40,11 @@ EnvLookup lookup_env(const char* name) {
             break;
         }
     }
-    if (value.empty()) {
-        return EnvText{};
-    }
-    const auto length = static_cast<int>(value.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, value.data(), length,
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) {
+    auto text = utf16_to_utf8(utf16_units(std::wstring_view(value)));
+    if (!text) {
         return EnvNotUnicode{};
     }
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, value.data(), length, text.data(), bytes,
-                        nullptr, nullptr);
-    return EnvText{std::move(text)};
+    return EnvText{std::move(*text)};
 }
 
 }  // namespace tarvok

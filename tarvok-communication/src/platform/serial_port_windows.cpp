@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tarvok/link/serial_port.h"
+#include "tarvok/link/try.h"
 
 namespace tarvok {
 
@@ -244,12 +245,9 @@ expected<std::unique_ptr<PortHandle>, SerialPortError> open_serial_port(const st
         return unexpected(SerialPortError(SerialPortError::Kind::InvalidInput,
                                           fmt::format("Unsupported baud rate {}", settings.baud_rate)));
     }
-    auto path = device_path(name);
-    if (!path) {
-        return unexpected(path.error());
-    }
+    const auto path = TARVOK_TRY(device_path(name));
     // No sharing: other programs stay off the line while the update runs.
-    HANDLE handle = CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return unexpected(open_error(GetLastError()));

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tarvok/link/io_error.h"
+#include "tarvok/link/wide_text.h"
 #include "platform/port_listing.h"
 #include "platform/port_listing_rules.h"
 
@@ -41,20 +42,7 @@ private:
     HDEVINFO set_;
 };
 
-std::string to_utf8(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                        nullptr);
-    return text;
-}
+std::string to_utf8(std::wstring_view wide) { return lossy_utf16_to_utf8(utf16_units(wide)); }
 
 // The text of a wide buffer up to its first NUL (for a list of strings, the
 // first of them).
@@ -143,11 +131,11 @@ std::optional<PortRecord> describe_port(HDEVINFO set, SP_DEVINFO_DATA& device) {
 
 }  // namespace
 
-std::expected<std::vector<PortRecord>, ListingError> list_ports() {
+expected<std::vector<PortRecord>, ListingError> list_ports() {
     const DeviceInfoSet set(SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT));
     if (!set.valid()) {
         const auto error = static_cast<int>(GetLastError());
-        return std::unexpected(ListingError(fmt::format(
+        return unexpected(ListingError(fmt::format(
             "Could not look up the device setup class \"Ports\": {}", IoError::from_os(error).message())));
     }
 

@@ -1,4 +1,4 @@
-#include "build_info.h"
+#include "build_info/build_info.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,7 +5,7 @@
 namespace tarvok {
 
 // Where the maker is found on the web and by mail (the maker's name is
-// MAKER_NAME of build_info.h).
+// MAKER_NAME of build_info/build_info.h).
 
 // The maker's home page, opened by a click on the logo in the menu bar.
 inline constexpr std::string_view HOME_PAGE_URL = "https://www.qor.tech/";

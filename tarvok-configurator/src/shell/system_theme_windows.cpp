@@ -87,6 +87,8 @@ std::optional<Theme> window_system_theme(SDL_Window* window) {
     return desktop_preference() == DesktopPreference::Dark ? Theme::Dark : Theme::Light;
 }
 
+bool follows_system_theme_by_default() { return true; }
+
 bool may_change_system_theme(const SDL_Event& event) {
     return event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
            event.syswm.msg->subsystem == SDL_SYSWM_WINDOWS &&

@@ -102,7 +102,7 @@ std::optional<PortRecord> describe_tty(udev* context, const char* syspath) {
 
 }  // namespace
 
-std::expected<std::vector<PortRecord>, ListingError> list_ports() {
+expected<std::vector<PortRecord>, ListingError> list_ports() {
     UdevPtr context(udev_new());
     if (!context) {
         // Without a device database there is nothing to list.
@@ -111,14 +111,14 @@ std::expected<std::vector<PortRecord>, ListingError> list_ports() {
     errno = 0;
     UdevEnumeratePtr enumeration(udev_enumerate_new(context.get()));
     if (!enumeration) {
-        return std::unexpected(listing_error("Could not create the device enumeration", errno));
+        return unexpected(listing_error("Could not create the device enumeration", errno));
     }
     if (int result = udev_enumerate_add_match_subsystem(enumeration.get(), "tty"); result < 0) {
-        return std::unexpected(
+        return unexpected(
             listing_error("Could not restrict the device enumeration to \"tty\"", -result));
     }
     if (int result = udev_enumerate_scan_devices(enumeration.get()); result < 0) {
-        return std::unexpected(listing_error("Could not scan the \"tty\" devices", -result));
+        return unexpected(listing_error("Could not scan the \"tty\" devices", -result));
     }
 
     std::vector<PortRecord> ports;

@@ -3,14 +3,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <commdlg.h>
 #include <objbase.h>
 
-#include "platform/common_dialog_win32.h"
+#include "platform/common_dialog_windows.h"
 #include "platform/file_dialog.h"
 
 namespace tarvok {

@@ -1,10 +1,7 @@
-#include "platform/common_dialog_win32.h"
+#include "platform/common_dialog_windows.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
 #endif
 #include <windows.h>
 
@@ -51,7 +48,7 @@ FileDialogResult common_dialog_result(bool chosen, std::wstring_view buffer, std
     if (extended_error == 0) {
         return std::optional<std::filesystem::path>();
     }
-    return std::unexpected(FileDialogError{fmt::format("the file dialog failed with code {:#x}", extended_error)});
+    return unexpected(FileDialogError{fmt::format("the file dialog failed with code {:#x}", extended_error)});
 }
 
 }  // namespace tarvok

@@ -8,26 +8,26 @@ namespace tarvok {
 // One link of an error chain: an error value with its own one-line message
 // and an optional cause beneath it. Every error type of the device link
 // library and of the platform layers takes part in chains through this.
-class ErrorLink {
+class ChainedError {
 public:
-    virtual ~ErrorLink() = default;
+    virtual ~ChainedError() = default;
 
     // The error's own text, without the text of its cause.
     [[nodiscard]] virtual std::string message() const = 0;
     // The next error in the chain, or nullptr.
-    [[nodiscard]] virtual const ErrorLink* cause() const = 0;
+    [[nodiscard]] virtual const ChainedError* cause() const = 0;
     // A developer's form that no screen shows.
     [[nodiscard]] virtual std::string debug_text() const = 0;
 
 protected:
-    ErrorLink() = default;
-    ErrorLink(const ErrorLink&) = default;
-    ErrorLink(ErrorLink&&) = default;
-    ErrorLink& operator=(const ErrorLink&) = default;
-    ErrorLink& operator=(ErrorLink&&) = default;
+    ChainedError() = default;
+    ChainedError(const ChainedError&) = default;
+    ChainedError(ChainedError&&) = default;
+    ChainedError& operator=(const ChainedError&) = default;
+    ChainedError& operator=(ChainedError&&) = default;
 };
 
 // The messages of `error` and of every cause beneath it, outermost first.
-std::vector<std::string> chain_messages(const ErrorLink& error);
+std::vector<std::string> chain_messages(const ChainedError& error);
 
 }  // namespace tarvok

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
+#include "tarvok/link/try.h"
 
 extern char** environ;
 
@@ -97,7 +98,7 @@ private:
 };
 
 // Reads everything until the write end is closed by every holder.
-std::expected<std::string, ChildProcessError> read_all(int fd) {
+expected<std::string, ChildProcessError> read_all(int fd) {
     std::string output;
     std::array<char, 4096> buffer{};
     for (;;) {
@@ -107,16 +108,16 @@ std::expected<std::string, ChildProcessError> read_all(int fd) {
         } else if (count == 0) {
             return output;
         } else if (errno != EINTR) {
-            return std::unexpected(system_error(errno));
+            return unexpected(system_error(errno));
         }
     }
 }
 
-std::expected<int, ChildProcessError> wait_for(pid_t pid) {
+expected<int, ChildProcessError> wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            return std::unexpected(system_error(errno));
+            return unexpected(system_error(errno));
         }
     }
     return status;
@@ -167,14 +168,14 @@ std::optional<std::string_view> environment_value(const Environment& environment
     return std::nullopt;
 }
 
-std::expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
-                                                      const std::vector<std::string>& arguments,
-                                                      const std::optional<Environment>& environment) {
+expected<void, ChildProcessError> start_program(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments,
+                                                const std::optional<Environment>& environment) {
     ChildVectors vectors(program, arguments, environment);
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, vectors.argv(), vectors.envp());
         error != 0) {
-        return std::unexpected(system_error(error));
+        return unexpected(system_error(error));
     }
     // Collected by a thread of its own, so that no finished child is left
     // behind; without a thread to spare it is collected when this process ends.
@@ -185,32 +186,32 @@ std::expected<void, ChildProcessError> start_program(const std::filesystem::path
     return {};
 }
 
-std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
-                                                           const std::vector<std::string>& arguments,
-                                                           const std::optional<Environment>& environment) {
+expected<ChildResult, ChildProcessError> run_program(const std::filesystem::path& program,
+                                                     const std::vector<std::string>& arguments,
+                                                     const std::optional<Environment>& environment) {
     std::array<int, 2> pipe_fds{-1, -1};
     if (::pipe2(pipe_fds.data(), O_CLOEXEC) != 0) {
-        return std::unexpected(system_error(errno));
+        return unexpected(system_error(errno));
     }
     Descriptor read_end(pipe_fds[0]);
     Descriptor write_end(pipe_fds[1]);
 
     SpawnActions actions;
     if (actions.init_error() != 0) {
-        return std::unexpected(system_error(actions.init_error()));
+        return unexpected(system_error(actions.init_error()));
     }
     // The child's standard output becomes the pipe; every other descriptor of
     // ours is close-on-exec and so does not reach it.
     if (const int error = posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
         error != 0) {
-        return std::unexpected(system_error(error));
+        return unexpected(system_error(error));
     }
 
     ChildVectors vectors(program, arguments, environment);
     pid_t pid = 0;
     if (const int error = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, vectors.argv(), vectors.envp());
         error != 0) {
-        return std::unexpected(system_error(error));
+        return unexpected(system_error(error));
     }
     // Only the child may hold the write end now, so the read below ends when
     // the child (and whatever it started) has closed its standard output.
@@ -220,20 +221,14 @@ std::expected<ChildResult, ChildProcessError> run_program(const std::filesystem:
     // Closed before the wait, so a child that still writes after a failed
     // read gets a broken pipe instead of blocking us both.
     read_end.reset();
-    auto status = wait_for(pid);
-    if (!status) {
-        return std::unexpected(status.error());
-    }
-    if (!output) {
-        return std::unexpected(output.error());
-    }
+    const int status = TARVOK_TRY(wait_for(pid));
     ChildResult result;
-    if (WIFEXITED(*status)) {
-        result.exit_status = WEXITSTATUS(*status);
-    } else if (WIFSIGNALED(*status)) {
-        result.signal = WTERMSIG(*status);
+    result.output = TARVOK_TRY(std::move(output));
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
     }
-    result.output = std::move(*output);
     return result;
 }
 
