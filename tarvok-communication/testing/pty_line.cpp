@@ -36,7 +36,10 @@ std::string system_failure(const char* what, int code) {
     return fmt::format("{} failed: {}", what, os_error_description(code));
 }
 
-// The settings that open_serial_port gives the line: 57600 baud, 8N1, raw.
+// The core of the settings that open_serial_port gives the line (57600 baud,
+// 8N1, raw): enough to tell that the host has set the line up. Every setting
+// is checked apart, by update_line_faults, so that a wrong one is named
+// rather than leaving the device waiting.
 bool host_settings(const termios& tio) {
     return cfgetispeed(&tio) == B57600 && cfgetospeed(&tio) == B57600 && (tio.c_cflag & CSIZE) == CS8 &&
            (tio.c_cflag & (PARENB | CSTOPB)) == 0 && (tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
